@@ -1,0 +1,310 @@
+#include "client/host/hostobject.h"
+
+#include <algorithm>
+
+#include "client/record/transcript.h"
+#include "client/utils/commandmanagerimpl.h"
+#include "orlimutils/stringutils.h"
+
+namespace client {
+namespace {
+
+std::string narrow(const wchar_t* text) { return text ? orlim::toNarrowString(text) : std::string(); }
+std::string narrow(BSTR text) { return text ? orlim::toNarrowString(std::wstring(text, SysStringLen(text))) : ""; }
+
+template <class Interface>
+HRESULT answer(Interface* self, const IID& own, REFIID riid, void** ppv) {
+    if (!ppv) return E_POINTER;
+    if (riid == IID_IUnknown || riid == own) {
+        *ppv = self;
+        self->AddRef();
+        return S_OK;
+    }
+    *ppv = nullptr;
+    return E_NOINTERFACE;
+}
+
+std::string baseName(const std::string& path) {
+    auto slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+std::string sourceFileStem(const char* path) {
+    std::string name = baseName(path ? path : "");
+    auto dot = name.find('.');
+    return dot == std::string::npos ? name : name.substr(0, dot);
+}
+
+// ---- hub tab host -----------------------------------------------------------------------------
+
+HRESULT HubTabHost::QueryInterface(REFIID riid, void** ppv) { return answer(this, IID_IOrlimHubTabHost, riid, ppv); }
+
+HRESULT HubTabHost::addTab(ULONG hubId, BSTR hubType, LONG pluginId, BSTR tabName, HubTabInfo info, LONG value1,
+                           LONG value2) {
+    record("tab.add", {{"hub", std::to_string(hubId)},
+                       {"hubType", narrow(hubType)},
+                       {"plugin", std::to_string(pluginId)},
+                       {"name", narrow(tabName)},
+                       {"title", narrow(info.title)},
+                       {"second", info.secondText ? narrow(info.secondText) : "(null)"},
+                       {"icon", std::to_string(info.icon)},
+                       {"docked", std::to_string(info.dockedIcon)},
+                       {"instance", info.resourceInstance ? "module" : "(null)"},
+                       {"flag", info.flag ? "1" : "0"},
+                       {"values", std::to_string(value1) + "," + std::to_string(value2)}});
+    {
+        std::lock_guard lock(m_mutex);
+        std::erase_if(m_tabs, [&](const Tab& t) { return t.hubId == hubId && t.pluginId == pluginId; });
+        m_tabs.push_back({hubId, pluginId, narrow(tabName), narrow(info.title)});
+    }
+    if (m_onTabAdded) m_onTabAdded(hubId, pluginId);
+    return S_OK;
+}
+
+HRESULT HubTabHost::removeTab(ULONG hubId, LONG pluginId) {
+    record("tab.remove", {{"hub", std::to_string(hubId)}, {"plugin", std::to_string(pluginId)}});
+    std::lock_guard lock(m_mutex);
+    std::erase_if(m_tabs, [&](const Tab& t) { return t.hubId == hubId && t.pluginId == pluginId; });
+    return S_OK;
+}
+
+HRESULT HubTabHost::selectTab(ULONG hubId, LONG pluginId, LONG value1, LONG value2) {
+    record("tab.select", {{"hub", std::to_string(hubId)},
+                          {"plugin", std::to_string(pluginId)},
+                          {"values", std::to_string(value1) + "," + std::to_string(value2)}});
+    return S_OK;
+}
+
+HRESULT HubTabHost::setBadgeCount(ULONG hubId, LONG pluginId, LONG count) {
+    record("badge.count", {{"hub", std::to_string(hubId)}, {"plugin", std::to_string(pluginId)},
+                           {"count", std::to_string(count)}});
+    std::lock_guard lock(m_mutex);
+    for (auto& t : m_tabs)
+        if (t.hubId == hubId && t.pluginId == pluginId) t.badgeCount = count;
+    return S_OK;
+}
+
+HRESULT HubTabHost::setBadgeText(ULONG hubId, LONG pluginId, BSTR text) {
+    record("badge.text", {{"hub", std::to_string(hubId)}, {"plugin", std::to_string(pluginId)}, {"text", narrow(text)}});
+    std::lock_guard lock(m_mutex);
+    for (auto& t : m_tabs)
+        if (t.hubId == hubId && t.pluginId == pluginId) t.badgeText = narrow(text);
+    return S_OK;
+}
+
+HRESULT HubTabHost::setTaskbarCounter(ULONG hubId, LONG count, LONG value1, LONG value2) {
+    record("taskbar.counter", {{"hub", std::to_string(hubId)},
+                               {"count", std::to_string(count)},
+                               {"values", std::to_string(value1) + "," + std::to_string(value2)}});
+    m_taskbar = count;
+    return S_OK;
+}
+
+std::vector<HubTabHost::Tab> HubTabHost::tabs() const {
+    std::lock_guard lock(m_mutex);
+    return m_tabs;
+}
+
+// ---- toolbar host -----------------------------------------------------------------------------
+
+HRESULT ToolbarHost::QueryInterface(REFIID riid, void** ppv) { return answer(this, IID_IOrlimToolbarHost, riid, ppv); }
+
+HRESULT ToolbarHost::createToolbar(LONG toolbarId, SelectionContext context, LONG value1, BSTR toolbarName,
+                                   LONG value2) {
+    record("toolbar.create", {{"id", std::to_string(toolbarId)},
+                              {"name", narrow(toolbarName)},
+                              {"items", context ? std::to_string(context->selectedItems.size()) : "(null)"},
+                              {"values", std::to_string(value1) + "," + std::to_string(value2)}});
+    return S_OK;
+}
+
+HRESULT ToolbarHost::updateToolbar(LONG toolbarId, BSTR toolbarName,
+                                   std::shared_ptr<VarnelUnified::CommunicationHistoryItem> rec,
+                                   SelectionContext context, LONG value) {
+    record("toolbar.update", {{"id", std::to_string(toolbarId)},
+                              {"name", narrow(toolbarName)},
+                              {"record", rec ? "1" : "0"},
+                              {"items", context ? describeItems(*context) : "(null)"},
+                              {"value", std::to_string(value)}});
+    return S_OK;
+}
+
+HRESULT ToolbarHost::clickToolbarButton(LONG buttonId, LONG toolbarId, SelectionContext context, RECT rect, LONG value,
+                                        HWND) {
+    record("toolbar.click", {{"button", std::to_string(buttonId)},
+                             {"toolbar", std::to_string(toolbarId)},
+                             {"items", context ? describeItems(*context) : "(null)"},
+                             {"rect", std::to_string(rect.left) + "," + std::to_string(rect.top) + "," +
+                                          std::to_string(rect.right) + "," + std::to_string(rect.bottom)},
+                             {"value", std::to_string(value)}});
+    return S_OK;
+}
+
+// ---- shell menu -------------------------------------------------------------------------------
+
+HRESULT ShellMenu::QueryInterface(REFIID riid, void** ppv) { return answer(this, IID_IOrlimShellMenu, riid, ppv); }
+
+HRESULT ShellMenu::AddMenuItem(LONG menuId, const wchar_t* menuName, LONG itemId, const wchar_t* commandName,
+                               const wchar_t* itemText, LONG value1, LONG value2, LONG value3, LONG value4,
+                               LONG value5) {
+    record("menu.addItem", {{"menu", std::to_string(menuId)},
+                            {"menuName", narrow(menuName)},
+                            {"item", std::to_string(itemId)},
+                            {"command", narrow(commandName)},
+                            {"text", narrow(itemText)},
+                            {"values", std::to_string(value1) + "," + std::to_string(value2) + "," +
+                                           std::to_string(value3) + "," + std::to_string(value4) + "," +
+                                           std::to_string(value5)}});
+    if (m_owner)
+        m_owner->onMenuItemAdded(menuId, itemId, 0, itemText, commandName, value2 != 0, FALSE, 0, L"RemoveGroup", 0);
+    return S_OK;
+}
+
+HRESULT ShellMenuEvents::QueryInterface(REFIID riid, void** ppv) {
+    return answer(this, IID_IOrlimShellMenuEvents, riid, ppv);
+}
+
+HRESULT ShellMenuEvents::onMenuCreated(LONG menuId, const wchar_t* menuName, SelectionContext context) {
+    record("menu.created", {{"menu", std::to_string(menuId)},
+                            {"name", narrow(menuName)},
+                            {"reset", context && context->resetFlag ? "1" : "0"}});
+    return S_OK;
+}
+
+HRESULT ShellMenuEvents::onMenuBuilding(LONG menuId, const wchar_t* menuName, LONG value, SelectionContext) {
+    record("menu.building", {{"menu", std::to_string(menuId)}, {"name", narrow(menuName)},
+                             {"value", std::to_string(value)}});
+    return S_OK;
+}
+
+HRESULT ShellMenuEvents::onMenuCommand(LONG commandId, LONG menuId, SelectionContext context, LONG value) {
+    record("menu.command", {{"command", std::to_string(commandId)},
+                            {"menu", std::to_string(menuId)},
+                            {"items", context ? describeItems(*context) : "(null)"},
+                            {"value", std::to_string(value)}});
+    return S_OK;
+}
+
+// ---- message box ------------------------------------------------------------------------------
+
+HRESULT MessageBoxHost::QueryInterface(REFIID riid, void** ppv) {
+    return answer(this, IID_IOrlimMessageBoxHost, riid, ppv);
+}
+
+HRESULT MessageBoxHost::showMessageBox(LONG value1, HWND, const OrlimMessageBoxParams* params, LONG value2,
+                                       LONG* result, LONG value3) {
+    LONG answerCode = 1;
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_results.empty()) {
+            answerCode = m_results.front();
+            m_results.pop_front();
+        }
+    }
+    std::vector<std::pair<std::string, std::string>> fields;
+    if (params) {
+        fields = {{"caption", narrow(params->caption)},
+                  {"heading", narrow(params->heading)},
+                  {"body", narrow(params->body)},
+                  {"checkbox", narrow(params->checkBoxText)},
+                  {"checkboxShown", params->checkBoxShown ? "1" : "0"},
+                  {"values", std::to_string(params->value1) + "," + std::to_string(params->buttonSet) + "," +
+                                 std::to_string(params->value3)}};
+    }
+    fields.emplace_back("args", std::to_string(value1) + "," + std::to_string(value2) + "," + std::to_string(value3));
+    fields.emplace_back("result", std::to_string(answerCode));
+    record("messagebox", std::move(fields));
+    if (result) *result = answerCode;
+    return S_OK;
+}
+
+void MessageBoxHost::queueResult(LONG result) {
+    std::lock_guard lock(m_mutex);
+    m_results.push_back(result);
+}
+
+// ---- host object ------------------------------------------------------------------------------
+
+HostObject::HostObject() { setAllLogLevels(true); }
+
+HRESULT HostObject::QueryInterface(REFIID riid, void** ppv) {
+    if (!ppv) return E_POINTER;
+    *ppv = nullptr;
+    {
+        std::lock_guard lock(m_mutex);
+        if (std::find(m_unavailable.begin(), m_unavailable.end(), riid) != m_unavailable.end()) return E_NOINTERFACE;
+    }
+    if (riid == IID_IUnknown) {
+        *ppv = static_cast<IOrlimPluginHost*>(this);
+        AddRef();
+        return S_OK;
+    }
+    if (riid == IID_IOrlimHubTabHost) return tabHost.QueryInterface(riid, ppv);
+    if (riid == IID_IOrlimToolbarHost) return toolbarHost.QueryInterface(riid, ppv);
+    if (riid == IID_IOrlimShellMenu) return shellMenu.QueryInterface(riid, ppv);
+    if (riid == IID_IOrlimShellMenuEvents) return shellMenuEvents.QueryInterface(riid, ppv);
+    if (riid == IID_IOrlimMessageBoxHost) return messageBox.QueryInterface(riid, ppv);
+    return E_NOINTERFACE;
+}
+
+LONG HostObject::newIdentifier() { return m_nextId++; }
+
+BSTR HostObject::getSkinName() {
+    std::lock_guard lock(m_mutex);
+    return SysAllocString(m_skinName.c_str());
+}
+
+BSTR HostObject::getMessageBoxCaption() { return SysAllocString(L"Orlim"); }
+
+void HostObject::log(int level, const char* file, std::string module, int line, const char* function,
+                     const std::wstring& message) {
+    record("log", {{"level", std::to_string(level)},
+                   {"file", sourceFileStem(file)},
+                   {"module", baseName(module)},
+                   {"line", std::to_string(line)},
+                   {"func", function ? function : ""},
+                   {"msg", orlim::toNarrowString(message)}});
+}
+
+void HostObject::logUiTrace(int level, const char* file, std::string module, int line, const char* function,
+                            const std::wstring& message) {
+    record("log.ui", {{"level", std::to_string(level)},
+                      {"file", sourceFileStem(file)},
+                      {"module", baseName(module)},
+                      {"line", std::to_string(line)},
+                      {"func", function ? function : ""},
+                      {"msg", orlim::toNarrowString(message)}});
+}
+
+bool HostObject::isLogEnabled(int level) {
+    ++m_isLogEnabledCalls;
+    std::lock_guard lock(m_mutex);
+    return m_enabledLevels.count(level) > 0;
+}
+
+void HostObject::setLogLevelEnabled(int level, bool on) {
+    std::lock_guard lock(m_mutex);
+    if (on)
+        m_enabledLevels.insert(level);
+    else
+        m_enabledLevels.erase(level);
+}
+
+void HostObject::setAllLogLevels(bool on) {
+    for (int level = 0; level <= 9; ++level) setLogLevelEnabled(level, on);
+}
+
+void HostObject::setSkinName(std::wstring name) {
+    std::lock_guard lock(m_mutex);
+    m_skinName = std::move(name);
+}
+
+void HostObject::setInterfaceAvailable(const IID& iid, bool available) {
+    std::lock_guard lock(m_mutex);
+    std::erase(m_unavailable, iid);
+    if (!available) m_unavailable.push_back(iid);
+}
+
+}  // namespace client

@@ -1,0 +1,189 @@
+// The stand-in client's host object and the client interfaces it hands out by QueryInterface:
+// the hub tab host, the toolbar host, the shell menu and its events, the message box.
+// Each records what the module asks of it in the transcript. UI thread, except the log operations.
+#pragma once
+
+#include <atomic>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "host/iids.h"
+#include "host/iorlimhubtabhost.h"
+#include "host/iorlimmessageboxhost.h"
+#include "host/iorlimplugin.h"
+#include "host/iorlimpluginhost.h"
+#include "host/iorlimtoolbarhost.h"
+
+namespace client {
+
+// Reference counting for client objects that the client itself owns: counts are kept so tests can
+// check that the module releases what it queried, but reaching 0 does not destroy the object.
+class ClientComObject {
+public:
+    ULONG addRef() { return ++m_refs; }
+    ULONG release() { return --m_refs; }
+    long references() const { return m_refs; }
+
+private:
+    std::atomic<long> m_refs{0};
+};
+
+class HubTabHost : public IOrlimHubTabHost, public ClientComObject {
+public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
+    ULONG STDMETHODCALLTYPE AddRef() override { return addRef(); }
+    ULONG STDMETHODCALLTYPE Release() override { return release(); }
+
+    HRESULT STDMETHODCALLTYPE addTab(ULONG hubId, BSTR hubType, LONG pluginId, BSTR tabName, HubTabInfo info,
+                                     LONG value1, LONG value2) override;
+    HRESULT STDMETHODCALLTYPE removeTab(ULONG hubId, LONG pluginId) override;
+    HRESULT STDMETHODCALLTYPE selectTab(ULONG hubId, LONG pluginId, LONG value1, LONG value2) override;
+    HRESULT STDMETHODCALLTYPE setBadgeCount(ULONG hubId, LONG pluginId, LONG count) override;
+    HRESULT STDMETHODCALLTYPE setBadgeText(ULONG hubId, LONG pluginId, BSTR text) override;
+    HRESULT STDMETHODCALLTYPE setTaskbarCounter(ULONG hubId, LONG count, LONG value1, LONG value2) override;
+
+    // What the hub shows now.
+    struct Tab {
+        ULONG hubId;
+        LONG pluginId;
+        std::string name, title;
+        LONG badgeCount = 0;
+        std::string badgeText;
+    };
+    std::vector<Tab> tabs() const;
+    LONG taskbarCount() const { return m_taskbar; }
+    // Called after every addTab (the client answers with onTabAreaRegistered).
+    void setOnTabAdded(std::function<void(ULONG hubId, LONG pluginId)> callback) { m_onTabAdded = std::move(callback); }
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<Tab> m_tabs;
+    std::atomic<LONG> m_taskbar{0};
+    std::function<void(ULONG, LONG)> m_onTabAdded;
+};
+
+class ToolbarHost : public IOrlimToolbarHost, public ClientComObject {
+public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
+    ULONG STDMETHODCALLTYPE AddRef() override { return addRef(); }
+    ULONG STDMETHODCALLTYPE Release() override { return release(); }
+    HRESULT STDMETHODCALLTYPE createToolbar(LONG toolbarId, SelectionContext context, LONG value1, BSTR toolbarName,
+                                            LONG value2) override;
+    HRESULT STDMETHODCALLTYPE updateToolbar(LONG toolbarId, BSTR toolbarName,
+                                            std::shared_ptr<VarnelUnified::CommunicationHistoryItem> record,
+                                            SelectionContext context, LONG value) override;
+    HRESULT STDMETHODCALLTYPE clickToolbarButton(LONG buttonId, LONG toolbarId, SelectionContext context, RECT rect,
+                                                 LONG value, HWND owner) override;
+};
+
+// The client's side of the shell menu: AddMenuItem forwards the item to the menu's owner.
+class ShellMenu : public IOrlimShellMenu, public ClientComObject {
+public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
+    ULONG STDMETHODCALLTYPE AddRef() override { return addRef(); }
+    ULONG STDMETHODCALLTYPE Release() override { return release(); }
+    HRESULT STDMETHODCALLTYPE onMenuItemAdded(LONG, LONG, LONG, const wchar_t*, const wchar_t*, BOOL, BOOL, LONG,
+                                              const wchar_t*, LONG) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE onMenuItemsAdded(LONG, LONG, const wchar_t*, const wchar_t*, BOOL, BOOL,
+                                               std::vector<MenuItem*>, std::shared_ptr<void>, LONG, LONG,
+                                               LONG) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE onMenuItemChanged(LONG, LONG, const wchar_t*, BOOL, BOOL) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE AddMenuItem(LONG menuId, const wchar_t* menuName, LONG itemId, const wchar_t* commandName,
+                                          const wchar_t* itemText, LONG value1, LONG value2, LONG value3, LONG value4,
+                                          LONG value5) override;
+    HRESULT STDMETHODCALLTYPE onMenuItemStateChanged(LONG, LONG, BOOL, BOOL) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE onMenuItemRemoved(LONG, LONG) override { return S_OK; }
+
+    // Where items for a menu go (the module's own IOrlimShellMenu sink).
+    void setOwner(IOrlimShellMenu* owner) { m_owner = owner; }
+
+private:
+    IOrlimShellMenu* m_owner = nullptr;
+};
+
+class ShellMenuEvents : public IOrlimShellMenuEvents, public ClientComObject {
+public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
+    ULONG STDMETHODCALLTYPE AddRef() override { return addRef(); }
+    ULONG STDMETHODCALLTYPE Release() override { return release(); }
+    HRESULT STDMETHODCALLTYPE onMenuCreated(LONG menuId, const wchar_t* menuName, SelectionContext context) override;
+    HRESULT STDMETHODCALLTYPE onMenuBuilding(LONG menuId, const wchar_t* menuName, LONG value,
+                                             SelectionContext context) override;
+    HRESULT STDMETHODCALLTYPE reserved5(LONG) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE reserved6(LONG) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE onMenuCommand(LONG commandId, LONG menuId, SelectionContext context,
+                                            LONG value) override;
+};
+
+class MessageBoxHost : public IOrlimMessageBoxHost, public ClientComObject {
+public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
+    ULONG STDMETHODCALLTYPE AddRef() override { return addRef(); }
+    ULONG STDMETHODCALLTYPE Release() override { return release(); }
+    HRESULT STDMETHODCALLTYPE showMessageBox(LONG value1, HWND owner, const OrlimMessageBoxParams* params, LONG value2,
+                                             LONG* result, LONG value3) override;
+
+    // The answers the user gives to the next boxes, in order; 1 when none is queued.
+    void queueResult(LONG result);
+
+private:
+    std::mutex m_mutex;
+    std::deque<LONG> m_results;
+};
+
+class HostObject : public IOrlimPluginHost, public ClientComObject {
+public:
+    HostObject();
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
+    ULONG STDMETHODCALLTYPE AddRef() override { return addRef(); }
+    ULONG STDMETHODCALLTYPE Release() override { return release(); }
+    LONG STDMETHODCALLTYPE newIdentifier() override;
+    BSTR STDMETHODCALLTYPE getSkinName() override;
+    BSTR STDMETHODCALLTYPE getMessageBoxCaption() override;
+    HRESULT STDMETHODCALLTYPE reserved6() override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE reserved7() override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE reserved8() override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE reserved9() override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE reserved10() override { return S_OK; }
+    void STDMETHODCALLTYPE log(int level, const char* file, std::string module, int line, const char* function,
+                               const std::wstring& message) override;
+    void STDMETHODCALLTYPE logUiTrace(int level, const char* file, std::string module, int line, const char* function,
+                                      const std::wstring& message) override;
+    bool STDMETHODCALLTYPE isLogEnabled(int level) override;
+    bool STDMETHODCALLTYPE isUiTraceEnabled() override { return m_uiTrace; }
+
+    // Steering.
+    void setLogLevelEnabled(int level, bool on);
+    void setAllLogLevels(bool on);
+    void setUiTraceEnabled(bool on) { m_uiTrace = on; }
+    void setSkinName(std::wstring name);
+    // Switch off an interface the host hands out, to see how the module copes without it.
+    void setInterfaceAvailable(const IID& iid, bool available);
+    long isLogEnabledCalls() const { return m_isLogEnabledCalls; }
+
+    HubTabHost tabHost;
+    ToolbarHost toolbarHost;
+    ShellMenu shellMenu;
+    ShellMenuEvents shellMenuEvents;
+    MessageBoxHost messageBox;
+
+private:
+    std::atomic<LONG> m_nextId{100};
+    std::mutex m_mutex;
+    std::set<int> m_enabledLevels;
+    std::atomic<bool> m_uiTrace{false};
+    std::wstring m_skinName = L"SKIN_DEFAULT";
+    std::vector<IID> m_unavailable;
+    std::atomic<long> m_isLogEnabledCalls{0};
+};
+
+// Last path component without its extension: what the log shows of a source file.
+std::string sourceFileStem(const char* path);
+
+}  // namespace client

@@ -1,0 +1,48 @@
+// Loads a plug-in module the way the client does: by file, through its exported entry points.
+// UI thread.
+#pragma once
+
+#include <string>
+
+#include "com/com.h"
+#include "win/win.h"
+
+namespace client {
+
+class PluginModule {
+public:
+    enum class Copy { Shared, Fresh };
+
+    // Fresh loads a private copy of the file, so the module's globals start from zero
+    // (a new process, as far as the module can tell).
+    explicit PluginModule(const std::string& path, Copy copy = Copy::Shared);
+    ~PluginModule();
+    PluginModule(const PluginModule&) = delete;
+    PluginModule& operator=(const PluginModule&) = delete;
+
+    bool isLoaded() const { return m_handle != nullptr; }
+    const std::string& error() const { return m_error; }
+    HINSTANCE instance() const { return m_instance; }
+    const std::string& path() const { return m_loadedPath; }
+
+    HRESULT getClassObject(REFCLSID clsid, REFIID iid, void** result) const;
+    HRESULT canUnloadNow() const;
+    HRESULT registerServer() const;
+    HRESULT unregisterServer() const;
+
+    // Unloads the module (the client does so only at shutdown).
+    void unload();
+
+private:
+    void* m_handle = nullptr;
+    HINSTANCE m_instance = nullptr;
+    std::string m_loadedPath;
+    std::string m_copyPath;
+    std::string m_error;
+    DllGetClassObjectFn m_getClassObject = nullptr;
+    DllCanUnloadNowFn m_canUnloadNow = nullptr;
+    DllRegisterServerFn m_registerServer = nullptr;
+    DllRegisterServerFn m_unregisterServer = nullptr;
+};
+
+}  // namespace client

@@ -1,0 +1,236 @@
+// The stand-in service framework: every service the module asks the factory for, in memory, each
+// steerable by tests and scripts (the methods below the contract's) and recorded in the transcript.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "client/services/notifierimpl.h"
+#include "client/services/objects.h"
+#include "varnel/config.h"
+#include "varnel/history.h"
+#include "varnel/presence.h"
+#include "varnel/servicefactory.h"
+#include "varnel/system.h"
+#include "varnel/telemetry.h"
+#include "varnel/telephony.h"
+
+namespace client {
+
+// ---- configuration ----------------------------------------------------------------------------
+
+class ConfigValueImpl : public VarnelUnified::ConfigValue {
+public:
+    ConfigValueImpl(std::string key, std::string value) : m_key(std::move(key)), m_value(std::move(value)) {}
+    std::string getKey() const override { return m_key; }
+    std::string getValue() const override;
+    void addObserver(const std::shared_ptr<VarnelUnified::ConfigValueObserver>& observer) override;
+    void removeObserver(const std::shared_ptr<VarnelUnified::ConfigValueObserver>& observer) override;
+    std::shared_ptr<VarnelUnified::PropertyNotifier> getChangedNotifier() override { return m_changed; }
+
+    // Sets the text; observers and the notifier fire when it changed.
+    void set(const std::string& value);
+    std::size_t observerCount() const;
+    std::size_t connectedCount() const { return m_changed->connectedCount(); }
+    void dropObservers();
+
+private:
+    std::string m_key;
+    mutable std::mutex m_mutex;
+    std::string m_value;
+    std::vector<std::shared_ptr<VarnelUnified::ConfigValueObserver>> m_observers;
+    std::shared_ptr<NotifierImpl<>> m_changed = std::make_shared<NotifierImpl<>>();
+};
+
+class ConfigServiceImpl : public VarnelUnified::ConfigService {
+public:
+    std::shared_ptr<VarnelUnified::ConfigValue> getConfigValue(const std::string& key) override;
+    void setConfigValue(const std::string& key, const std::string& value) override;  // the module's write
+
+    void set(const std::string& key, const std::string& value);  // the client's (or user's) change
+    void unset(const std::string& key);
+    std::shared_ptr<ConfigValueImpl> value(const std::string& key) const;
+    void dropObservers();
+
+private:
+    mutable std::mutex m_mutex;
+    std::map<std::string, std::shared_ptr<ConfigValueImpl>> m_values;
+};
+
+// ---- system: feature sets ---------------------------------------------------------------------
+
+class FeatureSetImpl : public VarnelUnified::FeatureSet {
+public:
+    explicit FeatureSetImpl(std::uint32_t id) : m_id(id) {}
+    std::uint32_t getId() const override { return m_id; }
+    std::int32_t getState() const override { return m_state; }
+    std::shared_ptr<VarnelUnified::PropertyNotifier> getStateChangedNotifier() override { return m_notifier; }
+
+    // Sets the state and notifies (also when it is the same state: the client repeats states).
+    void setState(std::int32_t state);
+    std::size_t connectedCount() const { return m_notifier->connectedCount(); }
+    void dropConnections() { m_notifier->clear(); }
+
+private:
+    std::uint32_t m_id;
+    std::atomic<std::int32_t> m_state{static_cast<std::int32_t>(VarnelUnified::FeatureSetState::Stopped)};
+    std::shared_ptr<NotifierImpl<>> m_notifier = std::make_shared<NotifierImpl<>>();
+};
+
+class FeatureSetManagerImpl : public VarnelUnified::FeatureSetManager {
+public:
+    std::shared_ptr<VarnelUnified::FeatureSet> getFeatureSet(std::uint32_t id) override { return featureSet(id); }
+    void startFeatureSets(const VarnelUnified::FeatureSetIds& ids,
+                          const std::shared_ptr<FeatureSetLifecycleListener>& listener) override;
+    void stopFeatureSets(const VarnelUnified::FeatureSetIds& ids,
+                         const std::shared_ptr<FeatureSetLifecycleListener>& listener) override;
+
+    std::shared_ptr<FeatureSetImpl> featureSet(std::uint32_t id);
+    // When on (the default), a start reports Started and a stop Stopped on the UI thread afterwards.
+    void setAutoProgress(bool on) { m_autoProgress = on; }
+    void dropConnections();
+
+private:
+    std::mutex m_mutex;
+    std::map<std::uint32_t, std::shared_ptr<FeatureSetImpl>> m_sets;
+    bool m_autoProgress = true;
+};
+
+class SystemServiceImpl : public VarnelUnified::SystemService {
+public:
+    std::shared_ptr<VarnelUnified::FeatureSetManager> getFeatureSetManager() override { return m_manager; }
+    bool isNewPresenceStyle() override { return m_newPresenceStyle; }
+
+    std::shared_ptr<FeatureSetManagerImpl> manager() const { return m_manager; }
+    void setNewPresenceStyle(bool on) { m_newPresenceStyle = on; }
+
+private:
+    std::shared_ptr<FeatureSetManagerImpl> m_manager = std::make_shared<FeatureSetManagerImpl>();
+    bool m_newPresenceStyle = false;
+};
+
+// ---- telephony --------------------------------------------------------------------------------
+
+class TelephonyServiceImpl : public VarnelUnified::TelephonyService {
+public:
+    bool isTelephonyEnabled() const override { return m_enabled; }
+    std::int32_t getConnectionStatus() const override { return m_status; }
+    std::shared_ptr<VarnelUnified::PropertyNotifier> getConnectionStatusNotifier() override { return m_statusNotifier; }
+    std::shared_ptr<VarnelUnified::ConversationsNotifier> getConversationsNotifier() override {
+        return m_conversationsNotifier;
+    }
+    VarnelUnified::Lines getLines() const override;
+    bool isMultiline() const override { return m_multiline; }
+    std::uint32_t getPrimaryLineId() const override { return m_primaryLine; }
+    std::string normalizeNumber(const std::string& number) const override { return number; }
+    void makeCall(const VarnelUnified::SecureString& number, bool startWithVideo) override;
+    void makeCallOnLine(const VarnelUnified::SecureString& number, bool startWithVideo,
+                        const std::shared_ptr<VarnelUnified::TelephonyLine>& line) override;
+    void startConferenceCall(const std::vector<std::string>& numbers, const std::string& second,
+                             bool startWithVideo) override;
+    bool canCallContact(const std::shared_ptr<VarnelUnified::Contact>& contact) const override;
+    void callContact(const std::string& uri, const std::string& presenceAddress, bool startWithVideo) override;
+
+    void setEnabled(bool on) { m_enabled = on; }
+    void setConnectionStatus(std::int32_t status);  // notifies
+    void setMultiline(bool on) { m_multiline = on; }
+    void setPrimaryLine(std::uint32_t id) { m_primaryLine = id; }
+    void setLines(std::vector<std::shared_ptr<LineData>> lines);
+    // Raises the conversations notification on the calling thread (the telephony thread).
+    void endConversations(VarnelUnified::Conversations gone);
+    void dropConnections();
+
+private:
+    std::atomic<bool> m_enabled{true};
+    std::atomic<std::int32_t> m_status{static_cast<std::int32_t>(VarnelUnified::ConnectionStatus::Connected)};
+    std::atomic<bool> m_multiline{false};
+    std::atomic<std::uint32_t> m_primaryLine{1};
+    mutable std::mutex m_mutex;
+    std::vector<std::shared_ptr<LineData>> m_lines;
+    std::shared_ptr<NotifierImpl<>> m_statusNotifier = std::make_shared<NotifierImpl<>>();
+    std::shared_ptr<NotifierImpl<bool, VarnelUnified::Conversations, VarnelUnified::Conversations>>
+        m_conversationsNotifier =
+            std::make_shared<NotifierImpl<bool, VarnelUnified::Conversations, VarnelUnified::Conversations>>();
+};
+
+// ---- communication history --------------------------------------------------------------------
+
+class CommunicationHistoryServiceImpl : public VarnelUnified::CommunicationHistoryService {
+public:
+    void registerObserver(const std::shared_ptr<VarnelUnified::CommunicationHistoryServiceObserver>& observer) override;
+    void unregisterObserver(const std::shared_ptr<VarnelUnified::CommunicationHistoryServiceObserver>& observer) override;
+    void saveCallHistory(VarnelUnified::Contacts contacts, std::int64_t startTime, std::int64_t endTime,
+                         std::int64_t duration, VarnelUnified::CommunicationHistoryCallType callType, bool conference,
+                         const std::string& number, const std::string& forParty,
+                         VarnelUnified::PhoneNumberType numberType,
+                         VarnelUnified::CommunicationHistoryCallProtocolType protocol, std::uint32_t lineId) override;
+    void deleteEvents(VarnelUnified::HistoryIds ids) override;
+    void markEventsRead(VarnelUnified::HistoryIds ids) override;
+    void setLocalNumber(const std::string& number) override;
+
+    // Steering: report records as added / removed to the observers (on the UI thread, at once).
+    void add(std::vector<std::shared_ptr<HistoryRecord>> records);
+    void remove(const std::vector<std::int32_t>& ids);
+    std::vector<std::shared_ptr<HistoryRecord>> records() const;
+    std::size_t observerCount() const;
+    std::string localNumber() const;
+    void dropObservers();
+
+private:
+    void notify(VarnelUnified::HistoryItems added, VarnelUnified::HistoryItems removed);
+
+    mutable std::mutex m_mutex;
+    std::vector<std::shared_ptr<HistoryRecord>> m_records;
+    std::vector<std::shared_ptr<VarnelUnified::CommunicationHistoryServiceObserver>> m_observers;
+    std::int32_t m_nextId = 1;
+    std::string m_localNumber;
+};
+
+// ---- contacts, presence, telemetry ------------------------------------------------------------
+
+class ContactServiceImpl : public VarnelUnified::ContactService {
+public:
+    std::shared_ptr<VarnelUnified::Contact> createContact(const std::string& displayName, const std::string& uri,
+                                                          const std::string& number) override;
+};
+
+class PresenceServiceImpl : public VarnelUnified::PresenceService {};
+
+class TelemetryServiceImpl : public VarnelUnified::TelemetryService {
+public:
+    void sendEvent(const std::string& name, const std::map<std::string, std::string>& properties) override;
+};
+
+// ---- the factory ------------------------------------------------------------------------------
+
+class ServiceFactoryImpl : public VarnelUnified::ServiceFactory {
+public:
+    ServiceFactoryImpl();
+
+    std::shared_ptr<VarnelUnified::TelephonyService> getTelephonyService() override { return telephony; }
+    std::shared_ptr<VarnelUnified::CommunicationHistoryService> getCommunicationHistoryService() override {
+        return history;
+    }
+    std::shared_ptr<VarnelUnified::ContactService> getContactService() override { return contacts; }
+    std::shared_ptr<VarnelUnified::ConfigService> getConfigService() override { return config; }
+    std::shared_ptr<VarnelUnified::PresenceService> getPresenceService() override { return presence; }
+    std::shared_ptr<VarnelUnified::SystemService> getSystemService() override { return system; }
+    std::shared_ptr<VarnelUnified::TelemetryService> getTelemetryService() override { return telemetry; }
+
+    // Drops every registration and observer the module made (before the module is unloaded).
+    void dropModuleReferences();
+
+    // Any of these may be reset to simulate a missing service.
+    std::shared_ptr<TelephonyServiceImpl> telephony;
+    std::shared_ptr<CommunicationHistoryServiceImpl> history;
+    std::shared_ptr<ContactServiceImpl> contacts;
+    std::shared_ptr<ConfigServiceImpl> config;
+    std::shared_ptr<PresenceServiceImpl> presence;
+    std::shared_ptr<SystemServiceImpl> system;
+    std::shared_ptr<TelemetryServiceImpl> telemetry;
+};
+
+}  // namespace client

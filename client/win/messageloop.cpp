@@ -1,0 +1,89 @@
+#include "client/win/messageloop.h"
+
+namespace client {
+
+MessageLoop& MessageLoop::instance() {
+    static MessageLoop loop;
+    return loop;
+}
+
+void MessageLoop::bindToCurrentThread() {
+    std::lock_guard lock(m_mutex);
+    m_uiThread = std::this_thread::get_id();
+}
+
+bool MessageLoop::isUiThread() const {
+    std::lock_guard lock(m_mutex);
+    return m_uiThread == std::thread::id() || m_uiThread == std::this_thread::get_id();
+}
+
+void MessageLoop::post(std::function<void()> task) {
+    {
+        std::lock_guard lock(m_mutex);
+        m_queue.push_back(std::move(task));
+    }
+    m_wake.notify_all();
+}
+
+bool MessageLoop::runOne() {
+    std::function<void()> task;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_queue.empty()) return false;
+        task = std::move(m_queue.front());
+        m_queue.pop_front();
+    }
+    task();
+    return true;
+}
+
+std::size_t MessageLoop::pumpUntilIdle() {
+    std::size_t n = 0;
+    while (runOne()) ++n;
+    return n;
+}
+
+bool MessageLoop::pumpFor(std::chrono::milliseconds timeout) {
+    {
+        std::unique_lock lock(m_mutex);
+        m_wake.wait_for(lock, timeout, [this] { return !m_queue.empty(); });
+    }
+    return pumpUntilIdle() > 0;
+}
+
+void MessageLoop::run() {
+    for (;;) {
+        {
+            std::unique_lock lock(m_mutex);
+            m_wake.wait(lock, [this] { return m_quit || !m_queue.empty(); });
+            if (m_quit && m_queue.empty()) {
+                m_quit = false;
+                return;
+            }
+        }
+        runOne();
+    }
+}
+
+void MessageLoop::quit() {
+    {
+        std::lock_guard lock(m_mutex);
+        m_quit = true;
+    }
+    m_wake.notify_all();
+}
+
+std::size_t MessageLoop::pending() const {
+    std::lock_guard lock(m_mutex);
+    return m_queue.size();
+}
+
+void MessageLoop::discardPending() {
+    std::deque<std::function<void()>> dropped;
+    {
+        std::lock_guard lock(m_mutex);
+        dropped.swap(m_queue);
+    }
+}
+
+}  // namespace client

@@ -1,0 +1,26 @@
+// Steering of the stand-in Windows calls: what tests and the simulator set, and what they read back.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "win/win.h"
+
+namespace client {
+
+// Debugger attach switch and the text written to it (also recorded as "debug.output" events).
+void setDebuggerPresent(bool present);
+std::vector<std::string> debuggerOutput();
+void clearDebuggerOutput();
+
+// Keyboard state read by GetKeyState.
+void setKeyDown(int virtualKey, bool down);
+void releaseAllKeys();
+
+void setForegroundWindow(HWND window);
+void setSysColor(int index, DWORD color);
+
+// Number of GetModuleFileNameA calls so far (a disabled log level must not cost one).
+long moduleFileNameCalls();
+
+}  // namespace client

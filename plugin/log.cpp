@@ -1,0 +1,69 @@
+#include "plugin/log.h"
+
+#include <array>
+#include <string>
+
+#include "lum/lumwindow.h"
+#include "orlimutils/automationutils.h"
+
+namespace {
+
+std::string moduleFileName() {
+    std::array<char, MAX_PATH> buffer{};
+    GetModuleFileNameA(g_moduleInstance, buffer.data(), MAX_PATH);
+    return std::string(buffer.data());
+}
+
+}  // namespace
+
+void chlog::deliver(int level, const char* file, int line, const char* function, const std::wstring& message) {
+    if ((level == 2 || level == 3) && IsDebuggerPresent()) {
+        OutputDebugStringW(message.c_str());
+        std::string location = std::string("\r\n") + file + "(" + std::to_string(line) + ") : function [" + function + "]";
+        OutputDebugStringA(location.c_str());
+    }
+    g_host->log(level, file, moduleFileName(), line, function, message);
+}
+
+void TraceUiAction(HWND window, std::wstring_view type, std::uint16_t controlId, std::wstring_view description,
+                   const char* file, int line, const char* function) {
+    if (!g_host) return;
+    const bool uiTrace = g_host->isUiTraceEnabled();
+    std::wstring path;
+    if (uiTrace) {
+        path = L"-[";
+        for (HWND w = window; w; w = lumGetParent(w)) {
+            std::wstring text = lumGetWindowText(w);
+            if (text.empty()) text = lumGetHint(w);
+            path += std::to_wstring(lumGetDlgCtrlObjectID(w));
+            path += L':';
+            path += text;
+            path += L';';
+        }
+        path += L']';
+    }
+    if (!g_host->isLogEnabled(4)) return;
+    std::wstring record = L"[";
+    record += type;
+    record += L"]";
+    record += path;
+    record += L"-[" + std::to_wstring(controlId) + L"]-[";
+    record += description;
+    record += L"]";
+    if (uiTrace) AutomationUtils::GetClientInstance()->Enqueue(record);
+    g_host->logUiTrace(4, file, moduleFileName(), line, function, L"[Orlim]-[UI_ACTION]-" + record);
+}
+
+void TraceUiDisplay(std::wstring_view type, std::wstring_view identifier, std::wstring_view description,
+                    const char* file, int line, const char* function) {
+    if (!g_host) return;
+    std::wstring record = L"[Orlim]-[UI_DISPLAY]-[";
+    record += type;
+    record += L"]-[";
+    record += identifier;
+    record += L"]-[";
+    record += description;
+    record += L"]";
+    if (g_host->isUiTraceEnabled()) AutomationUtils::GetTestInstance()->Enqueue(record);
+    if (g_host->isLogEnabled(4)) g_host->logUiTrace(4, file, moduleFileName(), line, function, record);
+}
