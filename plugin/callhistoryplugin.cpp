@@ -94,9 +94,11 @@ HRESULT CCallHistoryPlugin::QueryInterface(REFIID riid, void** ppv) {
         *ppv = static_cast<IOrlimMultilineEvents*>(this);
     else if (riid == IID_IOrlimOwnerDrawMenuEvents)
         *ppv = static_cast<IOrlimOwnerDrawMenuEvents*>(this);
-    else if (riid == IID_IOrlimShellMenuEvents && m_menuEventsManager)
+    else if (riid == IID_IOrlimShellMenuEvents && m_menuEventsManager) {
+        // The manager's Release gives nothing back, so handing it out takes no reference either.
         *ppv = static_cast<IOrlimShellMenuEvents*>(m_menuEventsManager);
-    else
+        return S_OK;
+    } else
         return E_NOINTERFACE;
     AddRef();
     return S_OK;

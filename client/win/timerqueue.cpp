@@ -33,7 +33,12 @@ struct QueueTimer {
 class TimerQueue {
 public:
     TimerQueue() {
-        m_clockListener = client::Clock::instance().addListener([this] { m_changed.notify_all(); });
+        // Taking the lock first means the scheduler is either waiting or has not yet read the clock,
+        // so no change is missed.
+        m_clockListener = client::Clock::instance().addListener([this] {
+            { std::lock_guard lock(m_mutex); }
+            m_changed.notify_all();
+        });
         m_scheduler = std::thread([this] { schedule(); });
         for (int i = 0; i < kWorkers; ++i) m_workers.emplace_back([this] { work(); });
     }
