@@ -1,13 +1,357 @@
 #include "panel/orlimcallhistorypanel.h"
 
+#include <algorithm>
+
+#include "host/iids.h"
+#include "item/orlimcallhistoryitem.h"
+#include "lum/lumapp.h"
+#include "lum/lumwindow.h"
+#include "orlimutils/configutils.h"
+#include "orlimutils/stringutils.h"
+#include "orlimutils/windowsmessagequeuehelper.h"
+#include "panel/scrollboxcontainer.h"
 #include "plugin/globals.h"
 #include "plugin/log.h"
-#include "orlimutils/windowsmessagequeuehelper.h"
+#include "pluginutils/basicbinding.h"
+#include "pluginutils/commandmanager.h"
+#include "pluginutils/telephonyutils.h"
+#include "resources/ids.h"
+#include "tab/orlimcallhistorytabmanager.h"
+#include "varnel/config.h"
+
+namespace {
+
+constexpr const char* kDialpadCommandName = "CallHistoryDialpadCommand";
+constexpr COLORREF kSeparatorColor = 0xF7F5F5;
+constexpr float kSeparatorY = 27;
+constexpr COLORREF kListBackground = 0xFFFFFF;
+constexpr UINT kListStyleMultiSelect = 8;
+
+// Shows or hides the dial pad on the client's request (run by name).
+class CallHistoryDialpadCommand : public Command {
+public:
+    explicit CallHistoryDialpadCommand(std::weak_ptr<OrlimCallHistoryPanel> panel) : m_panel(std::move(panel)) {}
+    void execute(std::shared_ptr<OrlimSelectionContextStruct> context) override { context.reset(); }
+    bool isEnabled() override { return true; }
+    std::string getName() override { return kDialpadCommandName; }
+
+private:
+    // Weak: the command manager may outlive the panel's window by a moment.
+    std::weak_ptr<OrlimCallHistoryPanel> m_panel;
+};
+
+const wchar_t* connectionStatusName(std::int32_t status) {
+    switch (status) {
+    case 0: return L"Idle";
+    case 1: return L"Connecting";
+    case 2: return L"Connected";
+    case 3: return L"ConnectedInKELBMode";
+    case 4: return L"Disconnected";
+    case 5: return L"ConnectionTerminated";
+    default: return L"";
+    }
+}
+
+bool hasEntryKind(const VarnelUnified::HistoryItems& records, std::int32_t kind) {
+    if (!records) return false;
+    return std::any_of(records->begin(), records->end(),
+                       [kind](const auto& record) { return record && record->getEntryKind() == kind; });
+}
+
+}  // namespace
 
 OrlimCallHistoryPanel::OrlimCallHistoryPanel(OrlimCallHistoryTabManager* owner)
-    : m_owner(owner), m_telephonyService(GetTelephonyService()) {}
+    : m_owner(owner), m_telephonyService(GetTelephonyService()) {
+    if (g_host) g_host->QueryInterface(IID_IOrlimHubTabHost, reinterpret_cast<void**>(&m_tabHost));
+}
 
-OrlimCallHistoryPanel::~OrlimCallHistoryPanel() { CH_TRACE_ENTRY("OrlimCallHistoryPanel::~OrlimCallHistoryPanel"); }
+OrlimCallHistoryPanel::~OrlimCallHistoryPanel() {
+    CH_TRACE_ENTRY("OrlimCallHistoryPanel::~OrlimCallHistoryPanel");
+    m_connectionBinding.reset();
+    if (m_scrollBox) m_scrollBox->UnsubclassWindow();
+    m_scrollBox.reset();
+    m_historyService.reset();
+    m_contactService.reset();
+    m_telephonyService.reset();
+    if (m_tabHost) m_tabHost->Release();
+}
+
+BOOL OrlimCallHistoryPanel::ProcessWindowMessage(HWND, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult,
+                                                 DWORD) {
+    switch (uMsg) {
+    case WM_CREATE:
+        lResult = OnCreate();
+        return TRUE;
+    case WM_DESTROY:
+        OnDestroy();
+        return FALSE;  // the toolkit goes on destroying
+    case WM_PRINTCLIENT:
+        lResult = OnPaint(reinterpret_cast<HDC>(wParam));
+        return TRUE;
+    case WM_SIZE:
+        OnSize(static_cast<UINT>(wParam), SIZE{LOWORD(static_cast<std::uintptr_t>(lParam)),
+                                               HIWORD(static_cast<std::uintptr_t>(lParam))});
+        lResult = 0;
+        return TRUE;
+    case WM_KEYDOWN:
+        if (OnKeyDown(static_cast<UINT>(wParam))) {
+            lResult = 0;
+            return TRUE;
+        }
+        return FALSE;
+    case LUM_WM_DPICHANGED:
+        return FALSE;  // presence pictures reload with the presence of the rows in view
+    case res::kMsgRefreshEmptyState:
+        if (m_listCtrl.GetItemCount() == 0) UpdateEmptyStateText();
+        lResult = 0;
+        return TRUE;
+    case WM_CONTEXTMENU:
+        OnHistoryContextMenu(reinterpret_cast<HWND>(wParam), POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+        lResult = 0;
+        return TRUE;
+    case res::kMsgPanelSwallowedA:
+    case res::kMsgPanelSwallowedB:
+    case res::kMsgPanelSwallowedC:
+        lResult = 0;
+        return TRUE;
+    case WM_COMMAND:
+        switch (LOWORD(wParam)) {
+        case res::kCmdDelete: OnDeleteEvents(); break;
+        case res::kCmdPlaceCall: OnPlaceCall(); break;
+        case res::kIdDialpadButton: OnDialPadClick(); break;
+        case res::kIdKindFilterButton: OnKindFilterButtonClicked(); break;
+        case res::kIdLineFilterButton: OnLineFilterButtonClicked(); break;
+        default: return FALSE;
+        }
+        lResult = 0;
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+LRESULT OrlimCallHistoryPanel::OnCreate() {
+    if (m_owner) m_presenceStyleFlag = m_owner->m_presenceStyleFlag;
+    if (auto config = GetConfigService()) {
+        m_productMode2 = ConfigUtils::ProductMode::Converter(config->getConfigValue("ProductMode")) == 2;
+        if (auto photos = config->getConfigValue(CHSUtils::getShowPhotosKey())) {
+            std::string value = photos->getValue();
+            if (orlim::caseInsensitiveStringEquals(value, CHSUtils::getFalseValue()) ||
+                orlim::caseInsensitiveStringEquals(value, CHSUtils::getPhotosCompactView()))
+                m_showPhotos = false;
+        }
+    }
+    OrlimCallHistoryItem::SetOutgoingCallPictureId(res::kPicCallOutgoing);
+
+    std::weak_ptr<OrlimCallHistoryPanel> weak = weak_from_this();
+    m_scrollBox = std::make_shared<ScrollboxContainer>([weak](float position) {
+        if (auto self = weak.lock()) self->UpdateVisiblePresence(position, false);
+    });
+    m_smallFont = FontUtils::createLOGFont(L"Segoe UI", 8, 96);
+    m_largeFont = FontUtils::createLOGFont(L"Segoe UI", 10, 96);
+
+    m_emptyStateView = GetDlgItem(res::kIdEmptyView);
+    m_titleContainer = GetDlgItem(res::kIdEmptyTitleBox);
+    m_listContainer = GetDlgItem(res::kIdListContainer);
+    m_dialpadContainer = GetDlgItem(res::kIdDialpadContainer);
+    m_filterBar = GetDlgItem(res::kObjFilterBar);
+    m_dialpadButton = GetDlgItem(res::kIdDialpadButton);
+    m_titleStatic = GetDlgItem(res::kIdEmptyTitle);
+    m_subtitleStatic = GetDlgItem(res::kIdEmptySubtitle);
+    if (m_listContainer && m_listCtrl.SubclassWindow(m_listContainer)) {
+        m_listCtrl.Initialize(res::kObjListTemplate, kListBackground, 0);
+        m_listCtrl.SetListStyle(kListStyleMultiSelect);
+        m_listCtrl.SetSelectionCallback(std::static_pointer_cast<SelectionCallback>(shared_from_this()));
+    }
+
+    if (!TelephonyUtils::IsMultiline(m_telephonyService))
+        lumShowWindow(GetDlgItem(res::kObjLineFilterButton), FALSE);
+
+    if (HWND scrollBox = GetDlgItem(res::kIdScrollBox)) {
+        m_scrollBox->SubclassWindow(scrollBox);
+        lumGetWindowRect(scrollBox, &m_scrollBoxRect);
+    }
+    if (m_productMode2) m_dialpadButton.ShowWindow(FALSE);
+
+    if (auto* commands = CommandManager::instance()) commands->addCommand(new CallHistoryDialpadCommand(weak));
+
+    if (m_telephonyService)
+        m_connectionBinding = std::make_shared<BasicBinding>(
+            m_telephonyService->getConnectionStatusNotifier(),
+            [weak] {
+                if (auto self = weak.lock()) self->OnConnectionStatusChanged();
+            },
+            g_host, true);
+    return 0;
+}
+
+void OrlimCallHistoryPanel::OnDestroy() {
+    DeleteAllRows();
+    if (auto* commands = CommandManager::instance()) commands->removeCommandByName(kDialpadCommandName);
+}
+
+LRESULT OrlimCallHistoryPanel::OnPaint(HDC dc) {
+    if (!dc) return 1;
+    RECTF client = GetClientRect();
+    if (CLumApp* app = lumGetApp20190619(m_hWnd))
+        app->DrawLine(dc, client.left, client.top + kSeparatorY, client.right, client.top + kSeparatorY,
+                      kSeparatorColor);
+    return 0;
+}
+
+void OrlimCallHistoryPanel::OnSize(UINT, SIZE) {}
+
+BOOL OrlimCallHistoryPanel::OnKeyDown(UINT virtualKey) {
+    if (virtualKey == VK_DELETE) {
+        SendMessage(WM_COMMAND, MAKEWPARAM(res::kCmdMenuDelete, 0), 0);
+        return TRUE;
+    }
+    if (virtualKey == 'A' && (GetKeyState(VK_CONTROL) & 0x8000)) {
+        m_listCtrl.SelectAllItems();
+        return TRUE;
+    }
+    return FALSE;
+}
+
+bool OrlimCallHistoryPanel::IsMultipleSelection() { return m_currentSelection.size() > 1; }
+
+void OrlimCallHistoryPanel::OnSelectionChanged() {
+    m_previousSelection = m_currentSelection;
+    m_currentSelection.clear();
+    for (OrlimCallHistoryItem* row : GetRows())
+        if (row->GetSel()) m_currentSelection.push_back(row);
+}
+
+OrlimCallHistoryItem* OrlimCallHistoryPanel::rowOf(HWND itemWindow) const {
+    if (!itemWindow || !lumIsWindow(itemWindow)) return nullptr;
+    // Every item of the panel's list is a row of ours.
+    return static_cast<OrlimCallHistoryItem*>(m_listCtrl.GetItemData(itemWindow));
+}
+
+std::vector<OrlimCallHistoryItem*> OrlimCallHistoryPanel::GetRows() const {
+    std::vector<OrlimCallHistoryItem*> rows;
+    auto& list = const_cast<CallHistoryListCtrlView&>(m_listCtrl);
+    for (HWND item = list.GetFirstItem(); item; item = list.GetNextItem(item))
+        if (OrlimCallHistoryItem* row = rowOf(item)) rows.push_back(row);
+    return rows;
+}
+
+void OrlimCallHistoryPanel::forgetSelected(OrlimCallHistoryItem* row) {
+    std::erase(m_currentSelection, row);
+    std::erase(m_previousSelection, row);
+}
+
+void OrlimCallHistoryPanel::OnCallEventsChanged(VarnelUnified::HistoryItems added, VarnelUnified::HistoryItems removed) {
+    constexpr const char* kFunction = "OrlimCallHistoryPanel::OnCallEventsChanged";
+    CH_LOG(5, kFunction, "Entering OnCallEventsChanged");
+    if (hasEntryKind(added, VarnelUnified::kEntryKindChat) || hasEntryKind(removed, VarnelUnified::kEntryKindChat)) {
+        CH_LOG(4, kFunction, "Recent chat Communication History event received, not Call History item.");
+        return;
+    }
+
+    int removedPosition = -1;
+    if (removed)
+        for (const auto& record : *removed) {
+            if (record) removedPosition = DeleteRowById(record, FALSE);
+        }
+
+    if (m_currentSelection.size() != 1) {
+        // The detail view comes with its own window; nothing to blank until then.
+    }
+
+    const bool singleReplacement = added && removed && added->size() == 1 && removed->size() == 1 && removedPosition >= 0;
+    const bool wasEmpty = m_listCtrl.GetItemCount() == 0;
+    auto withoutContact = std::make_shared<std::vector<std::int32_t>>();
+    int count = 0;
+    if (added)
+        for (auto it = added->rbegin(); it != added->rend(); ++it) {
+            const auto& record = *it;
+            if (!record) continue;
+            auto contacts = record->getContacts();
+            if (!contacts) {
+                withoutContact->push_back(record->getId());
+                continue;
+            }
+            if (contacts->empty()) {
+                if (!m_contactService) {
+                    withoutContact->push_back(record->getId());
+                    continue;
+                }
+                contacts->push_back(m_contactService->createContact("", "", ""));
+            }
+            const std::int32_t kind = record->getEntryKind();
+            if (kind != VarnelUnified::kEntryKindCall && kind != VarnelUnified::kEntryKindConferenceCall) continue;
+            const int position = singleReplacement ? removedPosition : (wasEmpty ? -1 : 0);
+            AddRow(record, position, FALSE);
+            ++count;
+        }
+    CH_LOG(5, kFunction, "Adding item count:", count);
+    m_listCtrl.MoveList(0, 0);
+    if (!withoutContact->empty()) {
+        if (m_historyService) m_historyService->deleteEvents(withoutContact);
+        CH_LOG(5, kFunction, "Empty item count:", static_cast<int>(withoutContact->size()));
+    }
+    if (m_tabSelected) {
+        LumScrollState state{};
+        if (HWND scrollBox = GetDlgItem(res::kIdScrollBox))
+            lumSendMessage(scrollBox, LUM_WM_GETSCROLLSTATE, 0, reinterpret_cast<LPARAM>(&state));
+        UpdateVisiblePresence(state.position, true);
+    }
+    UpdatePanelTimer();
+    ApplyFilters(false);
+    if (removed && !removed->empty() && g_hubWindow && GetForegroundWindow() == g_hubWindow && m_tabSelected)
+        SetFocusTo(wasEmpty ? m_emptyStateView : m_hWnd);
+}
+
+OrlimCallHistoryItem* OrlimCallHistoryPanel::AddRow(const std::shared_ptr<VarnelUnified::CommunicationHistoryItem>& record,
+                                                    int index, BOOL flag) {
+    if (!record) return nullptr;
+    const int position = DeleteRowById(record, flag);
+    if (position != -1) index = position;
+    OrlimCallHistoryItem* row = AddItem(record, index, flag);
+    if (!row || !row->IsWindow()) return row;
+    row->ShowWindow(TRUE);
+    row->SetMultiline(m_multiline);
+    row->SetTabManager(m_owner);
+    row->SetSuppressPresence(m_productMode2);
+    if (!m_showPhotos) row->ShowAvatar(false);
+    row->RefreshVisualState();
+    row->UpdateSecondLine(FormatDuration(record->getDuration()));
+    row->UpdateTimeText();
+    row->UpdateLineIcon();
+    return row;
+}
+
+int OrlimCallHistoryPanel::DeleteRowById(const std::shared_ptr<VarnelUnified::CommunicationHistoryItem>& record,
+                                         BOOL flag) {
+    if (!record) return -1;
+    const std::int64_t id = record->getId();
+    int validBefore = 0;
+    for (HWND item = m_listCtrl.GetFirstItem(); item; item = m_listCtrl.GetNextItem(item)) {
+        OrlimCallHistoryItem* row = rowOf(item);
+        if (!row) continue;
+        if (row->GetRecord() && static_cast<std::int64_t>(row->GetRecord()->getId()) == id) {
+            // Forget the row before the list gives up its last reference to it.
+            forgetSelected(row);
+            m_listCtrl.DeleteItem(item, flag);
+            return validBefore;
+        }
+        ++validBefore;
+    }
+    return -1;
+}
+
+std::wstring OrlimCallHistoryPanel::FormatDuration(std::int64_t microseconds) {
+    // Negative durations come from bad clocks; show them as nothing elapsed rather than "-0:-1:-5".
+    if (microseconds < 0) microseconds = 0;
+    const std::int64_t seconds = microseconds / 1000000;
+    const std::int64_t hours = seconds / 3600;
+    if (hours >= 100) return L"99:99:99";
+    const std::int64_t minutes = (seconds % 3600) / 60;
+    const std::int64_t rest = seconds % 60;
+    auto two = [](std::int64_t value) { return (value < 10 ? L"0" : L"") + std::to_wstring(value); };
+    return std::to_wstring(hours) + L":" + two(minutes) + L":" + two(rest);
+}
 
 void OrlimCallHistoryPanel::CallHistoryFeatureSetStarted() {
     CH_LOG(5, "OrlimCallHistoryPanel::CallHistoryFeatureSetStarted", "Call HistoryFeatureSet Started");
@@ -34,11 +378,35 @@ void OrlimCallHistoryPanel::CallHistoryFeatureSetStopped() {
 
 void OrlimCallHistoryPanel::DetachFromServices() {
     if (m_historyService) m_historyService->unregisterObserver(shared_from_this());
+    UnsubscribeAllPresence();
     if (auto connection = m_conversationsConnection.lock())
         if (connection->isConnected()) connection->disconnect();
 }
 
-void OrlimCallHistoryPanel::OnCallEventsChanged(VarnelUnified::HistoryItems, VarnelUnified::HistoryItems) {}
+void OrlimCallHistoryPanel::OnConnectionStatusChanged() {
+    if (!m_telephonyService) return;
+    m_connectionStatus = m_telephonyService->getConnectionStatus();
+    CH_LOG(5, "OrlimCallHistoryPanel::OnConnectionStatusChanged", "OnConnectionStatusChanged - received event [",
+           connectionStatusName(m_connectionStatus), "]");
+    m_dialpadButton.EnableWindow(m_connectionStatus == static_cast<std::int32_t>(VarnelUnified::ConnectionStatus::Connected));
+}
+
+OrlimCallHistoryItem* OrlimCallHistoryPanel::GetHoveredRow() {
+    for (OrlimCallHistoryItem* row : GetRows()) {
+        row->SetTabManager(m_owner);
+        if (row->IsHovered()) return row;
+    }
+    return nullptr;
+}
+
+void OrlimCallHistoryPanel::SetRowsMultiline(bool on) {
+    for (OrlimCallHistoryItem* row : GetRows()) row->SetMultiline(on);
+}
+
+void OrlimCallHistoryPanel::SetFocusTo(HWND window) {
+    if (!window) return;
+    if (CLumApp* app = lumGetApp20190619(window)) app->SetFocus(window);
+}
 
 void OrlimCallHistoryPanel::OnPowerEventChanged(std::int32_t) {}
 
@@ -48,7 +416,11 @@ void OrlimCallHistoryPanel::onTabDeselected() { m_tabSelected = false; }
 
 void OrlimCallHistoryPanel::RefreshSkin() {}
 
-void OrlimCallHistoryPanel::DeleteAllRows() {}
+void OrlimCallHistoryPanel::DeleteAllRows() {
+    m_currentSelection.clear();
+    m_previousSelection.clear();
+    m_listCtrl.DeleteAllItems();
+}
 
 void OrlimCallHistoryPanel::SetContactService(std::shared_ptr<VarnelUnified::ContactService> contacts) {
     m_contactService = std::move(contacts);
@@ -57,3 +429,15 @@ void OrlimCallHistoryPanel::SetContactService(std::shared_ptr<VarnelUnified::Con
 void OrlimCallHistoryPanel::onTimerFired(std::uintptr_t) {}
 
 void OrlimCallHistoryPanel::CreateDetailView(HWND) {}
+
+void OrlimCallHistoryPanel::OnDeleteEvents() {}
+void OrlimCallHistoryPanel::OnPlaceCall() {}
+void OrlimCallHistoryPanel::OnDialPadClick() {}
+void OrlimCallHistoryPanel::OnKindFilterButtonClicked() {}
+void OrlimCallHistoryPanel::OnLineFilterButtonClicked() {}
+void OrlimCallHistoryPanel::OnHistoryContextMenu(HWND, POINT) {}
+void OrlimCallHistoryPanel::UpdateEmptyStateText() {}
+void OrlimCallHistoryPanel::UpdateVisiblePresence(float, bool) {}
+void OrlimCallHistoryPanel::UnsubscribeAllPresence() {}
+void OrlimCallHistoryPanel::UpdatePanelTimer() {}
+void OrlimCallHistoryPanel::ApplyFilters(bool) {}

@@ -1,11 +1,19 @@
 // The window that holds the list of past calls inside the Recents tab. Created and owned (through a
-// shared pointer) by the tab manager. UI thread unless a method says otherwise.
+// shared pointer) by the tab manager, which passes itself as the owner. UI thread unless a method
+// says otherwise.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "host/iorlimhubtabhost.h"
+#include "lum/lumcontrols.h"
+#include "lum/lumtext.h"
+#include "lum/lumwindowimpl.h"
+#include "panel/callhistorylistctrlview.h"
+#include "panel/panelhelpers.h"
 #include "varnel/contact.h"
 #include "varnel/history.h"
 #include "varnel/notifier.h"
@@ -13,14 +21,27 @@
 #include "win/win.h"
 
 class OrlimCallHistoryTabManager;
+class OrlimCallHistoryItem;
+class ScrollboxContainer;
+class BasicBinding;
 
-class OrlimCallHistoryPanel : public VarnelUnified::CommunicationHistoryServiceObserver,
-                              public std::enable_shared_from_this<OrlimCallHistoryPanel> {
+class OrlimCallHistoryPanel
+    : public CLumWindowImpl<OrlimCallHistoryPanel, CLumWindow>,
+      public CCommonMenuHelper<OrlimCallHistoryPanel, OrlimCallHistoryItem>,
+      public CPanelActionHelper<OrlimCallHistoryPanel, OrlimCallHistoryItem,
+                                std::shared_ptr<VarnelUnified::CommunicationHistoryItem>>,
+      public VarnelUnified::CommunicationHistoryServiceObserver,
+      public SelectionCallback,
+      public CMenuHandler<OrlimCallHistoryPanel>,
+      public std::enable_shared_from_this<OrlimCallHistoryPanel> {
 public:
     explicit OrlimCallHistoryPanel(OrlimCallHistoryTabManager* owner);
     ~OrlimCallHistoryPanel() override;
     OrlimCallHistoryPanel(const OrlimCallHistoryPanel&) = delete;
     OrlimCallHistoryPanel& operator=(const OrlimCallHistoryPanel&) = delete;
+
+    BOOL ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult,
+                              DWORD dwMsgMapID = 0) override;
 
     // CommunicationHistoryServiceObserver (UI thread).
     const char* getObserverInterfaceName() const override { return "CommunicationHistoryServiceObserver"; }
@@ -28,9 +49,23 @@ public:
     void OnOtherEventsChanged(std::shared_ptr<void>, std::shared_ptr<void>) override {}
     void OnPowerEventChanged(std::int32_t event) override;
 
+    // CPanelActionHelper / CCommonMenuHelper / SelectionCallback.
+    BOOL OnKeyDown(UINT virtualKey) override;
+    bool IsMultipleSelection() override;
+    void OnSelectionChanged() override;
+
+    OrlimCallHistoryItem* AddRow(const std::shared_ptr<VarnelUnified::CommunicationHistoryItem>& record, int index,
+                                 BOOL flag);
+    int DeleteRowById(const std::shared_ptr<VarnelUnified::CommunicationHistoryItem>& record, BOOL flag);
+    static std::wstring FormatDuration(std::int64_t microseconds);
+
     void CallHistoryFeatureSetStarted();
     void CallHistoryFeatureSetStopped();
     void DetachFromServices();
+    void OnConnectionStatusChanged();
+    OrlimCallHistoryItem* GetHoveredRow();
+    void SetRowsMultiline(bool on);
+
     void onTabSelected();
     void onTabDeselected();
     void RefreshSkin();
@@ -50,21 +85,69 @@ public:
     std::uint32_t GetExpiryDays() const { return m_expiryDays; }
     // The refresh timer's handler; timer id 0 runs it at once.
     void onTimerFired(std::uintptr_t timerId);
-    void SetPhotoVisibility(bool show) { m_showPhotos = show; }
 
     bool HasDetailView() const { return m_detailViewCreated; }
     void CreateDetailView(HWND detailParent);
 
+    CallHistoryListCtrlView& GetListCtrl() { return m_listCtrl; }
+    // Rows of the list that are valid (a row object and a live window), first to last.
+    std::vector<OrlimCallHistoryItem*> GetRows() const;
+    bool IsTabSelected() const { return m_tabSelected; }
+    bool IsShowPhotos() const { return m_showPhotos; }
+
 private:
+    LRESULT OnCreate();
+    void OnDestroy();
+    LRESULT OnPaint(HDC dc);
+    void OnSize(UINT type, SIZE size);
+    void OnDeleteEvents();
+    void OnPlaceCall();
+    void OnDialPadClick();
+    void OnKindFilterButtonClicked();
+    void OnLineFilterButtonClicked();
+    void OnHistoryContextMenu(HWND window, POINT screenPoint);
+    void UpdateEmptyStateText();
+    void UpdateVisiblePresence(float position, bool force);
+    void UnsubscribeAllPresence();
+    void UpdatePanelTimer();
+    void ApplyFilters(bool refresh);
+    void SetFocusTo(HWND window);
+    OrlimCallHistoryItem* rowOf(HWND itemWindow) const;
+    void forgetSelected(OrlimCallHistoryItem* row);
     void RecordConversation(const std::shared_ptr<VarnelUnified::TelephonyConversation>& conversation);
 
-    OrlimCallHistoryTabManager* m_owner;  // not owned
+    CallHistoryListCtrlView m_listCtrl;
+    HWND m_emptyStateView = nullptr;
+    HWND m_titleContainer = nullptr;
+    HWND m_listContainer = nullptr;
+    HWND m_dialpadContainer = nullptr;
+    HWND m_filterBar = nullptr;
+    CLumButton m_dialpadButton;
+    CLumStatic m_titleStatic;
+    CLumStatic m_subtitleStatic;
+    LOGFONTW m_smallFont{};
+    LOGFONTW m_largeFont{};
     std::shared_ptr<VarnelUnified::CommunicationHistoryService> m_historyService;
-    std::shared_ptr<VarnelUnified::ContactService> m_contactService;
     std::weak_ptr<VarnelUnified::NotifierConnection> m_conversationsConnection;
     bool m_tabSelected = false;
+    bool m_multiline = false;
+    OrlimCallHistoryTabManager* m_owner;  // not owned
+    std::int32_t m_kindFilter = 0;
+    std::int32_t m_lineFilter = 0;
+    std::uint64_t m_scheduledRefreshTime = ~std::uint64_t{0};
     std::uint32_t m_expiryDays = 0;
+    std::shared_ptr<VarnelUnified::ContactService> m_contactService;
+    IOrlimHubTabHost* m_tabHost = nullptr;
+    std::vector<OrlimCallHistoryItem*> m_currentSelection;
+    std::vector<OrlimCallHistoryItem*> m_previousSelection;
+    std::shared_ptr<ScrollboxContainer> m_scrollBox;
+    RECTF m_scrollBoxRect{};
+    bool m_presenceStyleFlag = false;
+    bool m_productMode2 = false;
     bool m_showPhotos = true;
-    bool m_detailViewCreated = false;
+    std::shared_ptr<BasicBinding> m_connectionBinding;
     std::shared_ptr<VarnelUnified::TelephonyService> m_telephonyService;
+    bool m_dialpadOpened = false;
+    bool m_detailViewCreated = false;
+    std::int32_t m_connectionStatus = 0;
 };

@@ -1,6 +1,8 @@
 #include "tab/orlimcallhistorytabmanager.h"
 
 #include "host/iids.h"
+#include "item/orlimcallhistoryitem.h"
+#include "lum/lumwindow.h"
 #include "panel/orlimcallhistorypanel.h"
 #include "plugin/globals.h"
 #include "plugin/log.h"
@@ -13,6 +15,8 @@ OrlimCallHistoryTabManager::OrlimCallHistoryTabManager()
       m_detailToolbarName(SysAllocString(L"CallHistoryDetailViewToolbar")) {}
 
 OrlimCallHistoryTabManager::~OrlimCallHistoryTabManager() {
+    if (m_hWnd) lumDestroyWindow(m_hWnd);
+    if (m_panel) m_panel->DetachFromServices();
     m_panel.reset();
     CH_TRACE_ENTRY("OrlimCallHistoryTabManager::~OrlimCallHistoryTabManager");
     SysFreeString(m_listToolbarName);
@@ -23,6 +27,7 @@ OrlimCallHistoryTabManager::~OrlimCallHistoryTabManager() {
     if (m_shellMenuEvents) m_shellMenuEvents->Release();
     if (m_toolbarHost) m_toolbarHost->Release();
     if (m_tabHost) m_tabHost->Release();
+    UnsubclassWindow();
 }
 
 int OrlimCallHistoryTabManager::Create(HWND tabParent, LONG pluginId, ULONG hubId,
@@ -39,14 +44,49 @@ int OrlimCallHistoryTabManager::Create(HWND tabParent, LONG pluginId, ULONG hubI
     }
     m_panel->SetContactService(m_contactService);
     if (!tabParent) return 1;
-    // The root window (object 50089) and the panel window come with the toolkit runtime.
-    return 1;
+    HWND window = nullptr;
+    if (!lumCreateByObjectID(&window, tabParent, g_moduleInstance, res::kObjTabRoot, this, 0) || !window) return 1;
+    return 0;
 }
 
-void OrlimCallHistoryTabManager::ApplyPhotoVisibility(bool show) { m_panel->SetPhotoVisibility(show); }
+BOOL OrlimCallHistoryTabManager::ProcessWindowMessage(HWND, UINT uMsg, WPARAM wParam, LPARAM, LRESULT& lResult,
+                                                      DWORD) {
+    switch (uMsg) {
+    case WM_CREATE:
+        lResult = OnCreate();
+        return TRUE;
+    case WM_NCDESTROY:
+        lResult = 0;
+        return TRUE;
+    case WM_COMMAND: {
+        const WORD id = LOWORD(wParam);
+        if ((id == res::kCmdDelete || id == res::kCmdPlaceCall) && m_panel && m_panel->m_hWnd)
+            lumSendMessage(m_panel->m_hWnd, WM_COMMAND, MAKEWPARAM(id, 0), 0);
+        return FALSE;
+    }
+    default:
+        return FALSE;
+    }
+}
 
-void OrlimCallHistoryTabManager::SendCommand(int) {
-    if (!m_window) return;
+LRESULT OrlimCallHistoryTabManager::OnCreate() {
+    if (HWND host = GetDlgItem(res::kObjPanelHost)) {
+        HWND panelWindow = nullptr;
+        lumCreateByObjectID(&panelWindow, host, g_moduleInstance, res::kObjPanel, m_panel.get(), 0);
+    }
+    return 0;
+}
+
+void OrlimCallHistoryTabManager::ApplyPhotoVisibility(bool show) {
+    if (!m_panel) return;
+    for (OrlimCallHistoryItem* row : m_panel->GetRows()) {
+        row->SetTabManager(this);
+        row->ShowAvatar(show);
+    }
+}
+
+void OrlimCallHistoryTabManager::SendCommand(int id) {
+    if (m_hWnd) lumSendMessage(m_hWnd, WM_COMMAND, MAKEWPARAM(id, 0), 0);
 }
 
 BSTR OrlimCallHistoryTabManager::BuildBadgeText(LONG count) const {
@@ -59,4 +99,34 @@ BSTR OrlimCallHistoryTabManager::BuildBadgeText(LONG count) const {
     else
         text = LUMLocalizationHelper::GetLocalizedCString(g_resourceInstance, res::kStrMissedCallsBadge, L"99+");
     return SysAllocString(text.c_str());
+}
+
+LONG OrlimCallHistoryTabManager::FindDetailToolbarButtonId(const wchar_t* name) const {
+    if (!name) return 0;
+    for (const auto& [id, buttonName] : m_detailToolbarButtons)
+        if (buttonName && std::wstring_view(buttonName) == name) return id;
+    return 0;
+}
+
+void OrlimCallHistoryTabManager::RemoveListToolbarButton(LONG buttonId) {
+    auto it = m_listToolbarButtons.find(buttonId);
+    if (it == m_listToolbarButtons.end()) return;
+    SysFreeString(it->second);
+    m_listToolbarButtons.erase(it);
+}
+
+void OrlimCallHistoryTabManager::OnMenuCommand(LONG id, const std::wstring& name, LONG value,
+                                               std::shared_ptr<OrlimSelectionContextStruct> context) {
+    if (!m_shellMenuEvents) return;
+    BSTR copy = SysAllocString(name.c_str());
+    m_shellMenuEvents->onMenuBuilding(id, copy, value, std::move(context));
+    SysFreeString(copy);
+}
+
+void OrlimCallHistoryTabManager::OnMenuValue(LONG value) {
+    if (m_shellMenuEvents) m_shellMenuEvents->reserved5(value);
+}
+
+void OrlimCallHistoryTabManager::OnLogMessage(const std::wstring& text) {
+    CH_LOG(5, "OrlimCallHistoryTabManager::OnLogMessage", text);
 }

@@ -5,24 +5,45 @@
 
 #include <map>
 #include <memory>
+#include <string>
 
 #include "com/bstr.h"
 #include "host/iorlimhubtabhost.h"
 #include "host/iorlimplugin.h"
 #include "host/iorlimtoolbarhost.h"
+#include "lum/lumwindowimpl.h"
+#include "pluginutils/selectioncontext.h"
 #include "win/win.h"
 
 namespace VarnelUnified {
 class ContactService;
-}
+class CommunicationHistoryItem;
+}  // namespace VarnelUnified
 class OrlimCallHistoryPanel;
 
-class OrlimCallHistoryTabManager {
+// Popup-menu callbacks of the plug-in utilities' menu host.
+class IMenuCommandHandler {
+public:
+    virtual void OnMenuInitialized(LONG first, LONG second) = 0;
+    virtual void OnMenuCommand(LONG id, const std::wstring& name, LONG value,
+                               std::shared_ptr<OrlimSelectionContextStruct> context) = 0;
+    virtual void OnMenuValue(LONG value) = 0;
+    virtual void OnLogMessage(const std::wstring& text) = 0;
+
+protected:
+    ~IMenuCommandHandler() = default;
+};
+
+class OrlimCallHistoryTabManager : public CLumWindowImpl<OrlimCallHistoryTabManager, CLumWindow>,
+                                   public IMenuCommandHandler {
 public:
     OrlimCallHistoryTabManager();
-    ~OrlimCallHistoryTabManager();
+    ~OrlimCallHistoryTabManager() override;
     OrlimCallHistoryTabManager(const OrlimCallHistoryTabManager&) = delete;
     OrlimCallHistoryTabManager& operator=(const OrlimCallHistoryTabManager&) = delete;
+
+    BOOL ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult,
+                              DWORD dwMsgMapID = 0) override;
 
     // 0 on success, 1 when there is no parent or no window could be made.
     int Create(HWND tabParent, LONG pluginId, ULONG hubId, std::shared_ptr<VarnelUnified::ContactService> contacts);
@@ -33,9 +54,22 @@ public:
     // Badge text for `count` (a new BSTR the caller frees).
     BSTR BuildBadgeText(LONG count) const;
 
+    LONG FindDetailToolbarButtonId(const wchar_t* name) const;
+    void RemoveListToolbarButton(LONG buttonId);
+
+    // IMenuCommandHandler.
+    void OnMenuInitialized(LONG, LONG) override {}
+    void OnMenuCommand(LONG id, const std::wstring& name, LONG value,
+                       std::shared_ptr<OrlimSelectionContextStruct> context) override;
+    void OnMenuValue(LONG value) override;
+    void OnLogMessage(const std::wstring& text) override;
+
     const std::shared_ptr<OrlimCallHistoryPanel>& GetPanel() const { return m_panel; }
     IOrlimHubTabHost* GetTabHost() const { return m_tabHost; }
-    HWND GetWindow() const { return m_window; }
+    IOrlimToolbarHost* GetToolbarHost() const { return m_toolbarHost; }
+    HWND GetWindow() const { return m_hWnd; }
+    ULONG GetHubId() const { return m_hubId; }
+    LONG GetPluginId() const { return m_pluginId; }
 
     LONG m_listToolbarId = 0;
     LONG m_detailToolbarId = 0;
@@ -44,6 +78,8 @@ public:
     bool m_presenceStyleFlag = false;
 
 private:
+    LRESULT OnCreate();
+
     std::shared_ptr<OrlimCallHistoryPanel> m_panel;
     IOrlimHubTabHost* m_tabHost = nullptr;
     IOrlimToolbarHost* m_toolbarHost = nullptr;
@@ -55,5 +91,4 @@ private:
     std::shared_ptr<VarnelUnified::ContactService> m_contactService;
     BSTR m_detailToolbarName;
     std::map<LONG, BSTR> m_detailToolbarButtons;
-    HWND m_window = nullptr;
 };

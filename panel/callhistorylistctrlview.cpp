@@ -1,0 +1,56 @@
+#include "panel/callhistorylistctrlview.h"
+
+#include "resources/ids.h"
+
+BOOL CallHistoryListCtrlView::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam,
+                                                   LRESULT& lResult, DWORD dwMsgMapID) {
+    switch (uMsg) {
+    case WM_CHAR:
+        if (onChar(static_cast<UINT>(wParam))) {
+            lResult = 0;
+            return TRUE;
+        }
+        break;
+    case WM_SETFOCUS:
+        onSetFocus();
+        break;
+    case WM_KEYDOWN:
+        if (onKeyDown(static_cast<UINT>(wParam))) {
+            lResult = 0;
+            return TRUE;
+        }
+        break;
+    case LUM_WM_LISTSELCHANGED:
+        if (auto callback = m_selectionCallback.lock()) callback->OnSelectionChanged();
+        lResult = 0;
+        return TRUE;
+    default:
+        break;
+    }
+    return CLumListCtrlView::ProcessWindowMessage(hWnd, uMsg, wParam, lParam, lResult, dwMsgMapID);
+}
+
+bool CallHistoryListCtrlView::onChar(UINT character) {
+    if (character != VK_RETURN && character != VK_SPACE) return false;
+    if (HWND selected = GetSelectedItem())
+        lumSendMessage(selected, WM_COMMAND, MAKEWPARAM(res::kCmdPlaceCall, 0), 0);
+    return true;
+}
+
+void CallHistoryListCtrlView::onSetFocus() {
+    if (!GetSelectedItem() && GetItemCount() > 0) SetSelItem(GetFirstItem(), FALSE);
+}
+
+bool CallHistoryListCtrlView::onKeyDown(UINT virtualKey) {
+    if (GetItemCount() == 0) return true;
+    HWND selected = GetSelectedItem();
+    if (virtualKey == VK_UP || virtualKey == VK_DOWN) {
+        if (virtualKey == VK_UP && selected && selected == GetFirstItem()) return true;
+        if (virtualKey == VK_DOWN && selected && selected == GetItem(GetItemCount() - 1)) return true;
+        if (virtualKey == VK_DOWN) SetScrollMoveFactor(1);
+        KeyNavigate(virtualKey);
+        return true;
+    }
+    if (selected) lumSendMessage(selected, WM_KEYDOWN, virtualKey, 0);
+    return true;
+}
