@@ -9,6 +9,7 @@
 #include "orlimutils/configutils.h"
 #include "orlimutils/stringutils.h"
 #include "orlimutils/windowsmessagequeuehelper.h"
+#include "panel/callhistoryfilterdlg.h"
 #include "panel/scrollboxcontainer.h"
 #include "plugin/globals.h"
 #include "plugin/log.h"
@@ -68,6 +69,8 @@ OrlimCallHistoryPanel::OrlimCallHistoryPanel(OrlimCallHistoryTabManager* owner)
 OrlimCallHistoryPanel::~OrlimCallHistoryPanel() {
     CH_TRACE_ENTRY("OrlimCallHistoryPanel::~OrlimCallHistoryPanel");
     m_connectionBinding.reset();
+    m_kindFilterDlg.reset();
+    m_lineFilterDlg.reset();
     if (m_scrollBox) m_scrollBox->UnsubclassWindow();
     m_scrollBox.reset();
     m_historyService.reset();
@@ -92,7 +95,7 @@ BOOL OrlimCallHistoryPanel::ProcessWindowMessage(HWND, UINT uMsg, WPARAM wParam,
         OnSize(static_cast<UINT>(wParam), SIZE{LOWORD(static_cast<std::uintptr_t>(lParam)),
                                                HIWORD(static_cast<std::uintptr_t>(lParam))});
         lResult = 0;
-        return TRUE;
+        return FALSE;  // the toolkit's own size handling runs as well
     case WM_KEYDOWN:
         if (OnKeyDown(static_cast<UINT>(wParam))) {
             lResult = 0;
@@ -164,7 +167,11 @@ LRESULT OrlimCallHistoryPanel::OnCreate() {
         m_listCtrl.SetSelectionCallback(std::static_pointer_cast<SelectionCallback>(shared_from_this()));
     }
 
-    if (!TelephonyUtils::IsMultiline(m_telephonyService))
+    m_kindFilterDlg = std::make_shared<CallHistoryFilterDlg>();
+    m_lineFilterDlg = std::make_shared<CallHistoryLineFilterDlg>();
+    // Rows made before the first multiline notification show line indicators as the client is now.
+    m_multiline = TelephonyUtils::IsMultiline(m_telephonyService);
+    if (!m_multiline)
         lumShowWindow(GetDlgItem(res::kObjLineFilterButton), FALSE);
 
     if (HWND scrollBox = GetDlgItem(res::kIdScrollBox)) {
@@ -199,7 +206,22 @@ LRESULT OrlimCallHistoryPanel::OnPaint(HDC dc) {
     return 0;
 }
 
-void OrlimCallHistoryPanel::OnSize(UINT, SIZE) {}
+void OrlimCallHistoryPanel::OnSize(UINT, SIZE size) {
+    CH_LOG(5, "OrlimCallHistoryPanel::OnSize", "Total panel width changed from ", m_panelWidth, " to ",
+           static_cast<int>(size.cx));
+    if (size.cx != 0) m_panelWidth = size.cx;
+    if (m_hWnd) PostMessage(res::kMsgRefreshEmptyState, 0, 0);
+    HWND scrollBox = GetDlgItem(res::kIdScrollBox);
+    if (scrollBox) lumGetWindowRect(scrollBox, &m_scrollBoxRect);
+    if (HWND filterBar = GetDlgItem(res::kObjFilterBar)) {
+        RECTF bar{};
+        lumGetWindowRect(filterBar, &bar);
+        m_scrollBoxRect.top = bar.bottom;
+    }
+    LumScrollState state{};
+    if (scrollBox) lumSendMessage(scrollBox, LUM_WM_GETSCROLLSTATE, 0, reinterpret_cast<LPARAM>(&state));
+    if (m_tabSelected) UpdateVisiblePresence(state.position, false);
+}
 
 BOOL OrlimCallHistoryPanel::OnKeyDown(UINT virtualKey) {
     if (virtualKey == VK_DELETE) {
@@ -213,14 +235,6 @@ BOOL OrlimCallHistoryPanel::OnKeyDown(UINT virtualKey) {
     return FALSE;
 }
 
-bool OrlimCallHistoryPanel::IsMultipleSelection() { return m_currentSelection.size() > 1; }
-
-void OrlimCallHistoryPanel::OnSelectionChanged() {
-    m_previousSelection = m_currentSelection;
-    m_currentSelection.clear();
-    for (OrlimCallHistoryItem* row : GetRows())
-        if (row->GetSel()) m_currentSelection.push_back(row);
-}
 
 OrlimCallHistoryItem* OrlimCallHistoryPanel::rowOf(HWND itemWindow) const {
     if (!itemWindow || !lumIsWindow(itemWindow)) return nullptr;
@@ -310,6 +324,12 @@ OrlimCallHistoryItem* OrlimCallHistoryPanel::AddRow(const std::shared_ptr<Varnel
     if (position != -1) index = position;
     OrlimCallHistoryItem* row = AddItem(record, index, flag);
     if (!row || !row->IsWindow()) return row;
+    if (!row->HasRecord()) {
+        // The row refused the record (no contact to show); it must not stay as an empty line.
+        m_listCtrl.DeleteItem(row->m_hWnd, flag);
+        return nullptr;
+    }
+    m_rowsById[record->getId()] = row->m_hWnd;
     row->ShowWindow(TRUE);
     row->SetMultiline(m_multiline);
     row->SetTabManager(m_owner);
@@ -326,19 +346,20 @@ int OrlimCallHistoryPanel::DeleteRowById(const std::shared_ptr<VarnelUnified::Co
                                          BOOL flag) {
     if (!record) return -1;
     const std::int64_t id = record->getId();
+    auto found = m_rowsById.find(id);
+    if (found == m_rowsById.end()) return -1;
+    HWND target = found->second;
+    m_rowsById.erase(found);
+    OrlimCallHistoryItem* targetRow = rowOf(target);
+    if (!targetRow || !targetRow->GetRecord() || static_cast<std::int64_t>(targetRow->GetRecord()->getId()) != id)
+        return -1;
     int validBefore = 0;
-    for (HWND item = m_listCtrl.GetFirstItem(); item; item = m_listCtrl.GetNextItem(item)) {
-        OrlimCallHistoryItem* row = rowOf(item);
-        if (!row) continue;
-        if (row->GetRecord() && static_cast<std::int64_t>(row->GetRecord()->getId()) == id) {
-            // Forget the row before the list gives up its last reference to it.
-            forgetSelected(row);
-            m_listCtrl.DeleteItem(item, flag);
-            return validBefore;
-        }
-        ++validBefore;
-    }
-    return -1;
+    for (HWND item = m_listCtrl.GetFirstItem(); item && item != target; item = m_listCtrl.GetNextItem(item))
+        if (rowOf(item)) ++validBefore;
+    // Forget the row before the list gives up its last reference to it.
+    forgetSelected(targetRow);
+    m_listCtrl.DeleteItem(target, flag);
+    return validBefore;
 }
 
 std::wstring OrlimCallHistoryPanel::FormatDuration(std::int64_t microseconds) {
@@ -410,15 +431,28 @@ void OrlimCallHistoryPanel::SetFocusTo(HWND window) {
 
 void OrlimCallHistoryPanel::OnPowerEventChanged(std::int32_t) {}
 
-void OrlimCallHistoryPanel::onTabSelected() { m_tabSelected = true; }
+void OrlimCallHistoryPanel::onTabSelected() {
+    CH_LOG(5, "OrlimCallHistoryPanel::onTabSelected", "Call Hisotry tab selected!");
+    m_tabSelected = true;
+    LumScrollState state{};
+    if (HWND scrollBox = GetDlgItem(res::kIdScrollBox))
+        lumSendMessage(scrollBox, LUM_WM_GETSCROLLSTATE, 0, reinterpret_cast<LPARAM>(&state));
+    UpdateVisiblePresence(state.position, false);
+}
 
-void OrlimCallHistoryPanel::onTabDeselected() { m_tabSelected = false; }
+void OrlimCallHistoryPanel::onTabDeselected() {
+    CH_LOG(5, "OrlimCallHistoryPanel::onTabDeselected", "Call Hisotry tab deselected!");
+    m_tabSelected = false;
+    MarkAllRead();
+    UnsubscribeAllPresence();
+}
 
 void OrlimCallHistoryPanel::RefreshSkin() {}
 
 void OrlimCallHistoryPanel::DeleteAllRows() {
     m_currentSelection.clear();
     m_previousSelection.clear();
+    m_rowsById.clear();
     m_listCtrl.DeleteAllItems();
 }
 
@@ -433,11 +467,7 @@ void OrlimCallHistoryPanel::CreateDetailView(HWND) {}
 void OrlimCallHistoryPanel::OnDeleteEvents() {}
 void OrlimCallHistoryPanel::OnPlaceCall() {}
 void OrlimCallHistoryPanel::OnDialPadClick() {}
-void OrlimCallHistoryPanel::OnKindFilterButtonClicked() {}
-void OrlimCallHistoryPanel::OnLineFilterButtonClicked() {}
 void OrlimCallHistoryPanel::OnHistoryContextMenu(HWND, POINT) {}
-void OrlimCallHistoryPanel::UpdateEmptyStateText() {}
 void OrlimCallHistoryPanel::UpdateVisiblePresence(float, bool) {}
 void OrlimCallHistoryPanel::UnsubscribeAllPresence() {}
 void OrlimCallHistoryPanel::UpdatePanelTimer() {}
-void OrlimCallHistoryPanel::ApplyFilters(bool) {}

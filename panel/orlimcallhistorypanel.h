@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "host/iorlimhubtabhost.h"
@@ -14,6 +15,7 @@
 #include "lum/lumwindowimpl.h"
 #include "panel/callhistorylistctrlview.h"
 #include "panel/panelhelpers.h"
+#include "pluginutils/selectioncontext.h"
 #include "varnel/contact.h"
 #include "varnel/history.h"
 #include "varnel/notifier.h"
@@ -24,6 +26,8 @@ class OrlimCallHistoryTabManager;
 class OrlimCallHistoryItem;
 class ScrollboxContainer;
 class BasicBinding;
+class CallHistoryFilterDlg;
+class CallHistoryLineFilterDlg;
 
 class OrlimCallHistoryPanel
     : public CLumWindowImpl<OrlimCallHistoryPanel, CLumWindow>,
@@ -89,6 +93,32 @@ public:
     bool HasDetailView() const { return m_detailViewCreated; }
     void CreateDetailView(HWND detailParent);
 
+    // Filters.
+    void SetKindFilter(std::int32_t kind);
+    void SetLineFilter(std::int32_t line);
+    void SyncLineFilter(bool keep);
+    void ApplyFilters(bool refresh);
+    std::int32_t GetKindFilter() const { return m_kindFilter; }
+    std::int32_t GetLineFilter() const { return m_lineFilter; }
+
+    // Missed-call badge.
+    void SetMissedCallBadgeCount();
+    void MarkAllRead();
+
+    // Selection.
+    void FillSelectionContext(const std::vector<OrlimCallHistoryItem*>& rows, const SelectionContext& context);
+    SelectionContext GetSelectionContext();
+    std::shared_ptr<std::vector<std::string>> GetSelectedNumbers();
+    std::vector<OrlimCallHistoryItem*> GetSelectedRows() const;
+    const std::vector<OrlimCallHistoryItem*>& GetCurrentSelection() const { return m_currentSelection; }
+    const std::vector<OrlimCallHistoryItem*>& GetPreviousSelection() const { return m_previousSelection; }
+
+    // The client's multiline notifications.
+    void onMultilineEnabled();
+    void onMultilineDisabled();
+    void onMultilineAvailable();
+    void onMultilineUnavailable();
+
     CallHistoryListCtrlView& GetListCtrl() { return m_listCtrl; }
     // Rows of the list that are valid (a row object and a live window), first to last.
     std::vector<OrlimCallHistoryItem*> GetRows() const;
@@ -107,16 +137,19 @@ private:
     void OnLineFilterButtonClicked();
     void OnHistoryContextMenu(HWND window, POINT screenPoint);
     void UpdateEmptyStateText();
+    void PlaceDropDown(HWND dropDown, HWND button, float heightChange);
+    void SetLineFilterButtonText(std::int32_t line);
     void UpdateVisiblePresence(float position, bool force);
     void UnsubscribeAllPresence();
     void UpdatePanelTimer();
-    void ApplyFilters(bool refresh);
     void SetFocusTo(HWND window);
     OrlimCallHistoryItem* rowOf(HWND itemWindow) const;
     void forgetSelected(OrlimCallHistoryItem* row);
     void RecordConversation(const std::shared_ptr<VarnelUnified::TelephonyConversation>& conversation);
 
     CallHistoryListCtrlView m_listCtrl;
+    // Row windows by record id, so that adding a record does not walk the whole list.
+    std::unordered_map<std::int64_t, HWND> m_rowsById;
     HWND m_emptyStateView = nullptr;
     HWND m_titleContainer = nullptr;
     HWND m_listContainer = nullptr;
@@ -147,7 +180,10 @@ private:
     bool m_showPhotos = true;
     std::shared_ptr<BasicBinding> m_connectionBinding;
     std::shared_ptr<VarnelUnified::TelephonyService> m_telephonyService;
+    std::shared_ptr<CallHistoryFilterDlg> m_kindFilterDlg;
+    std::shared_ptr<CallHistoryLineFilterDlg> m_lineFilterDlg;
     bool m_dialpadOpened = false;
+    int m_panelWidth = 0;
     bool m_detailViewCreated = false;
     std::int32_t m_connectionStatus = 0;
 };

@@ -4,6 +4,7 @@
 #include "plugin/globals.h"
 #include "plugin/log.h"
 #include "pluginutils/telephonyutils.h"
+#include "panel/orlimcallhistorypanel.h"
 #include "tab/orlimcallhistorytabmanager.h"
 #include "varnel/history.h"
 #include "varnel/telephony.h"
@@ -44,10 +45,36 @@ HRESULT CCallHistoryPlugin::onMenuItemRemoved(LONG, LONG) { return S_OK; }
 HRESULT CCallHistoryPlugin::onMeasureItem(LONG, void*) { return S_OK; }
 HRESULT CCallHistoryPlugin::onDrawItem(LONG, void*) { return S_OK; }
 
-HRESULT CCallHistoryPlugin::onMultilineEnabled() { return S_OK; }
-HRESULT CCallHistoryPlugin::onMultilineDisabled() { return S_OK; }
-HRESULT CCallHistoryPlugin::onLinesChanged() { return S_OK; }
-HRESULT CCallHistoryPlugin::onMultilineUnavailable() { return S_OK; }
+namespace {
+
+OrlimCallHistoryPanel* panelOf(const std::shared_ptr<OrlimCallHistoryTabManager>& tabManager) {
+    return tabManager ? tabManager->GetPanel().get() : nullptr;
+}
+
+}  // namespace
+
+HRESULT CCallHistoryPlugin::onMultilineEnabled() {
+    if (auto* panel = panelOf(m_tabManager)) panel->onMultilineEnabled();
+    return S_OK;
+}
+
+HRESULT CCallHistoryPlugin::onMultilineDisabled() {
+    if (auto* panel = panelOf(m_tabManager)) panel->onMultilineDisabled();
+    return S_OK;
+}
+
+HRESULT CCallHistoryPlugin::onLinesChanged() {
+    if (auto* panel = panelOf(m_tabManager)) {
+        panel->SyncLineFilter(true);
+        panel->ApplyFilters(true);
+    }
+    return S_OK;
+}
+
+HRESULT CCallHistoryPlugin::onMultilineUnavailable() {
+    if (auto* panel = panelOf(m_tabManager)) panel->onMultilineUnavailable();
+    return S_OK;
+}
 
 HRESULT CCallHistoryPlugin::onMultilineAvailable() {
     auto line = TelephonyUtils::GetPrimaryLine(g_serviceFactory);
@@ -58,5 +85,6 @@ HRESULT CCallHistoryPlugin::onMultilineAvailable() {
     } else {
         CH_LOG(2, "CCallHistoryPlugin::onMultilineAvailable", "Unable to update local number with primary number.");
     }
+    if (auto* panel = panelOf(m_tabManager)) panel->onMultilineAvailable();
     return S_OK;
 }

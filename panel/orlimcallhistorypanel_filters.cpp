@@ -1,0 +1,364 @@
+// The panel's kind and line filters, the empty-state view, the missed-call badge, the selection and
+// its contexts, and the multiline notifications.
+#include <algorithm>
+
+#include "item/orlimcallhistoryitem.h"
+#include "lum/lumapp.h"
+#include "lum/lumtext.h"
+#include "lum/lumuser32.h"
+#include "lum/lumwindow.h"
+#include "orlimutils/stringutils.h"
+#include "panel/callhistoryfilterdlg.h"
+#include "panel/orlimcallhistorypanel.h"
+#include "plugin/globals.h"
+#include "plugin/log.h"
+#include "pluginutils/commandmanager.h"
+#include "pluginutils/lumlocalizationhelper.h"
+#include "pluginutils/telephonyutils.h"
+#include "resources/ids.h"
+#include "tab/orlimcallhistorytabmanager.h"
+#include "varnel/telephony.h"
+
+namespace {
+
+constexpr float kLineItemHeight = 30;
+constexpr int kLayoutLineSlots = 8;
+constexpr float kArrowGap = 4.0f;
+constexpr float kArrowHalfWidth = 5.0f;
+constexpr LONG kTaskbarCounterKind = 90;
+
+// Record call type shown by each kind filter (index = kind); 0 shows every type.
+constexpr std::int32_t kKindCallType[] = {0, 2, 3, 1};
+constexpr UINT kKindButtonText[] = {res::kStrAll, res::kStrOutgoing, res::kStrIncoming, res::kStrMissed};
+
+bool isAnonymousName(const std::string& name) {
+    static const char* const kAnonymous[] = {"Private", "Unknown", "Anonymous", "private", "unknown", "anonymous"};
+    return std::any_of(std::begin(kAnonymous), std::end(kAnonymous), [&](const char* n) { return name == n; });
+}
+
+// The URI texts of an item when the contact has a URI, else the record's number.
+void fillAddress(OrlimSelectedItem& item, const std::shared_ptr<VarnelUnified::Contact>& contact,
+                 const std::shared_ptr<VarnelUnified::CommunicationHistoryItem>& record, bool withNumber) {
+    const std::string uri = contact ? contact->getUri() : std::string();
+    if (!contact || uri.empty()) {
+        if (withNumber && record) item.properties[L"PhoneNumber"] = orlim::toWideString(record->getRemoteNumber());
+        return;
+    }
+    const std::wstring wideUri = orlim::toWideString(uri);
+    item.text5 = wideUri;
+    item.text4 = orlim::toWideString(contact->getEmailAddress());
+    item.text3 = wideUri;
+    item.text2 = wideUri;
+}
+
+}  // namespace
+
+void OrlimCallHistoryPanel::OnKindFilterButtonClicked() {
+    constexpr const char* kFunction = "OrlimCallHistoryPanel::OnKindFilterButtonClicked";
+    CH_TRACE_ACTION(m_hWnd, L"COMMAND", res::kIdKindFilterButton, L"Call history type filter clicked", kFunction);
+    HWND button = GetDlgItem(res::kObjKindFilterButton);
+    CLumApp* app = lumGetApp20190619(m_hWnd);
+    if (!button || !app || !m_kindFilterDlg) return;
+    if (lumGetMenuPop(button)) {
+        app->ClosePopup(app->GetFocus() == button);
+        return;
+    }
+    HWND dropDown = app->CreateFromObject(g_moduleInstance, res::kLayoutKindDropDown, lumGetHWND(button));
+    if (!dropDown) return;
+    m_kindFilterDlg->SetWindow(dropDown);
+    m_kindFilterDlg->HookWindow(dropDown);
+    PlaceDropDown(dropDown, button, 0);
+    lumDoMenuPop(dropDown, button);
+    m_kindFilterDlg->SetPanel(this);
+    SetFocusTo(lumGetDlgItem(dropDown, res::kObjKindItemAll));
+}
+
+void OrlimCallHistoryPanel::OnLineFilterButtonClicked() {
+    constexpr const char* kFunction = "OrlimCallHistoryPanel::OnLineFilterButtonClicked";
+    CH_TRACE_ACTION(m_hWnd, L"COMMAND", res::kIdLineFilterButton, L"Call history line filter clicked", kFunction);
+    const auto lines = TelephonyUtils::GetLines(g_serviceFactory);
+    if (lines.empty()) return;
+    HWND button = GetDlgItem(res::kObjLineFilterButton);
+    CLumApp* app = lumGetApp20190619(m_hWnd);
+    if (!button || !app || !m_lineFilterDlg) return;
+    if (lumGetMenuPop(button)) {
+        app->ClosePopup(app->GetFocus() == button);
+        return;
+    }
+    HWND dropDown = app->CreateFromObject(g_moduleInstance, res::kLayoutLineDropDown, lumGetHWND(button));
+    if (!dropDown) return;
+    m_lineFilterDlg->SetWindow(dropDown);
+    m_lineFilterDlg->HookWindow(dropDown);
+    m_lineFilterDlg->FillLineList();
+    const int n = static_cast<int>(lines.size());
+    PlaceDropDown(dropDown, button, kLineItemHeight * static_cast<float>(n - kLayoutLineSlots));
+    lumDoMenuPop(dropDown, button);
+    m_lineFilterDlg->SetPanel(this);
+    m_lineFilterDlg->SetLineFilterButton(button);
+    SetFocusTo(lumGetDlgItem(dropDown, res::kObjLineItemAll));
+}
+
+void OrlimCallHistoryPanel::PlaceDropDown(HWND dropDown, HWND button, float heightChange) {
+    RECTF buttonRect{};
+    lumGetWindowRect(button, &buttonRect);
+    const GxText text = gxTextCreate(lumGetFont(button), lumGetWindowText(button), DT_SINGLELINE);
+    const float anchor = buttonRect.left + text.GetWidth() + lumButtonGetTextOffset(button) + kArrowGap;
+
+    HWND native = lumGetHWND(dropDown);
+    RECT own{};
+    ::GetClientRect(native, &own);
+    const float width = static_cast<float>(own.right - own.left);
+    const float height = std::max(0.0f, static_cast<float>(own.bottom - own.top) + heightChange);
+    RECTF placed{anchor + kArrowHalfWidth - width / 2, buttonRect.bottom, 0, 0};
+    placed.right = placed.left + width;
+    placed.bottom = placed.top + height;
+    lumClientToScreen(m_hWnd, &placed);
+    if (placed.left > placed.right) std::swap(placed.left, placed.right);
+    if (placed.top > placed.bottom) std::swap(placed.top, placed.bottom);
+    ::MoveWindow(native, static_cast<int>(placed.left), static_cast<int>(placed.top),
+                 static_cast<int>(placed.right - placed.left), static_cast<int>(placed.bottom - placed.top), TRUE);
+}
+
+void OrlimCallHistoryPanel::SetKindFilter(std::int32_t kind) {
+    CH_TRACE_ACTION(m_hWnd, L"MESSAGE", res::kTraceKindFilterSelected, L"Call history type filter selected",
+                    "OrlimCallHistoryPanel::SetKindFilter");
+    if (kind == m_kindFilter) return;
+    const UINT textId = (kind >= 1 && kind <= 3) ? kKindButtonText[kind] : res::kStrAll;
+    m_kindFilter = kind;
+    lumSetWindowText(GetDlgItem(res::kObjKindFilterButton),
+                     LUMLocalizationHelper::GetLocalizedCString(g_resourceInstance, textId));
+    ApplyFilters(true);
+}
+
+void OrlimCallHistoryPanel::SetLineFilterButtonText(std::int32_t line) {
+    HWND button = GetDlgItem(res::kObjLineFilterButton);
+    if (line == 0)
+        lumSetWindowText(button, LUMLocalizationHelper::GetLocalizedCString(g_resourceInstance, res::kStrAllLines));
+    else
+        lumSetWindowText(button, LUMLocalizationHelper::GetLocalizedCString(g_resourceInstance, res::kStrLineShort,
+                                                                            static_cast<int>(line)));
+}
+
+void OrlimCallHistoryPanel::SetLineFilter(std::int32_t line) {
+    CH_TRACE_ACTION(m_hWnd, L"MESSAGE", res::kTraceLineFilterSelected, L"Call history line filter selected",
+                    "OrlimCallHistoryPanel::SetLineFilter");
+    if (line == m_lineFilter) return;
+    SetLineFilterButtonText(line);
+    lumSetTag(GetDlgItem(res::kObjLineFilterButton), line);
+    m_lineFilter = line;
+    ApplyFilters(true);
+}
+
+void OrlimCallHistoryPanel::SyncLineFilter(bool keep) {
+    const auto lines = TelephonyUtils::GetLines(g_serviceFactory);
+    if (lines.empty())
+        m_lineFilter = 0;
+    else
+        m_lineFilter = keep ? static_cast<std::int32_t>(lumGetTag(GetDlgItem(res::kObjLineFilterButton))) : 0;
+    SetLineFilterButtonText(m_lineFilter);
+}
+
+void OrlimCallHistoryPanel::ApplyFilters(bool refresh) {
+    SetMissedCallBadgeCount();
+    if (m_hWnd) PostMessage(res::kMsgRefreshEmptyState, 0, 0);
+    lumShowWindow(m_listContainer, TRUE);
+    lumShowWindow(m_filterBar, TRUE);
+    lumShowWindow(m_dialpadContainer, FALSE);
+    auto context = std::make_shared<OrlimSelectionContextStruct>(false);
+    context->contextProperties[L"needResetDialpad"] = L"true";
+    if (auto* commands = CommandManager::instance()) commands->runCommandByName("HubWindowShowDialpad", context);
+
+    if (m_listCtrl.GetItemCount() == 0) {
+        UpdateEmptyStateText();
+        lumShowWindow(m_emptyStateView, TRUE);
+        return;
+    }
+    lumShowWindow(m_emptyStateView, FALSE);
+    bool anyShown = false;
+    const std::int32_t kindType =
+        (m_kindFilter >= 0 && m_kindFilter < static_cast<std::int32_t>(std::size(kKindCallType))) ? kKindCallType[m_kindFilter]
+                                                                                                   : -1;
+    for (OrlimCallHistoryItem* row : GetRows()) {
+        const auto& record = row->GetRecord();
+        const bool matches = record && !record->isHidden() &&
+                             (m_kindFilter == 0 || record->getCallType() == kindType) &&
+                             (m_lineFilter == 0 || record->getLineId() == static_cast<std::uint32_t>(m_lineFilter));
+        if (!matches) {
+            row->ShowWindow(FALSE);
+            continue;
+        }
+        anyShown = true;
+        if (refresh) {
+            row->UpdateTimeText();
+            row->UpdateLineIcon();
+            row->UpdateLineIconVisibility();
+            if (!row->HasAvatarImage()) row->LoadAvatar();
+            row->ShowWindow(TRUE);
+        }
+    }
+    lumShowWindow(m_emptyStateView, anyShown ? FALSE : TRUE);
+}
+
+void OrlimCallHistoryPanel::UpdateEmptyStateText() {
+    RECTF host{};
+    lumGetClientRect(lumGetHWND(m_titleContainer), &host);
+    const std::wstring title = LUMLocalizationHelper::GetUnformattedLocalizedCString(g_resourceInstance, res::kStrCalls);
+    const GxText measured = gxTextCreate(lumGetFont(m_titleStatic), title, DT_SINGLELINE);
+    float height = measured.GetHeight();
+    if (measured.GetWidth() > host.right - 48) height *= 2;  // the title wraps onto a second line
+    lumSetWindowPos(m_titleContainer, nullptr, host.left + 24, host.top, host.right - host.left - 48, height,
+                    SWP_NOZORDER | SWP_NOACTIVATE);
+    m_titleStatic.SetText(title);
+    m_subtitleStatic.SetText(
+        LUMLocalizationHelper::GetUnformattedLocalizedCString(g_resourceInstance, res::kStrNoRecentCalls));
+}
+
+void OrlimCallHistoryPanel::SetMissedCallBadgeCount() {
+    LONG count = 0;
+    for (OrlimCallHistoryItem* row : GetRows())
+        if (row->GetRecord() && !row->GetRecord()->isRead() && !row->IsViewed()) ++count;
+    if (m_owner)
+        if (IOrlimHubTabHost* tabHost = m_owner->GetTabHost()) {
+            tabHost->setBadgeCount(m_owner->GetHubId(), m_owner->GetPluginId(), count);
+            BSTR text = m_owner->BuildBadgeText(count);
+            tabHost->setBadgeText(m_owner->GetHubId(), m_owner->GetPluginId(), text);
+            SysFreeString(text);
+        }
+    CH_LOG(5, "OrlimCallHistoryPanel::SetMissedCallBadgeCount", "Updating Taskbar counter for: ", kTaskbarCounterKind,
+           " end value: ", count);
+    if (m_tabHost && m_owner) m_tabHost->setTaskbarCounter(m_owner->GetHubId(), count, kTaskbarCounterKind, 0);
+}
+
+void OrlimCallHistoryPanel::MarkAllRead() {
+    auto ids = std::make_shared<std::vector<std::int32_t>>();
+    for (OrlimCallHistoryItem* row : GetRows())
+        if (row->GetRecord() && !row->GetRecord()->isRead()) ids->push_back(row->GetRecord()->getId());
+    if (!ids->empty() && m_historyService) m_historyService->markEventsRead(ids);
+}
+
+std::vector<OrlimCallHistoryItem*> OrlimCallHistoryPanel::GetSelectedRows() const {
+    std::vector<OrlimCallHistoryItem*> selected;
+    for (OrlimCallHistoryItem* row : GetRows())
+        if ((row->GetStyle() & WS_VISIBLE) && row->GetSel()) selected.push_back(row);
+    return selected;
+}
+
+void OrlimCallHistoryPanel::FillSelectionContext(const std::vector<OrlimCallHistoryItem*>& rows,
+                                                 const SelectionContext& context) {
+    if (!context) return;
+    for (OrlimCallHistoryItem* row : rows) {
+        if (!row) continue;
+        OrlimSelectedItem item;
+        item.contact = row->GetContact();
+        if (item.contact) item.text1 = orlim::toWideString(item.contact->getDisplayName());
+        if (row->GetRecord()) item.lineId = static_cast<std::int32_t>(row->GetRecord()->getLineId());
+        fillAddress(item, item.contact, row->GetRecord(), true);
+        context->selectedItems.push_back(std::move(item));
+    }
+}
+
+SelectionContext OrlimCallHistoryPanel::GetSelectionContext() {
+    auto context = std::make_shared<OrlimSelectionContextStruct>(false);
+    for (OrlimCallHistoryItem* row : GetSelectedRows()) {
+        const auto& record = row->GetRecord();
+        const auto& contact = row->GetContact();
+        if (!record || !contact) continue;
+        OrlimSelectedItem item;
+        item.contact = contact;
+        item.lineId = static_cast<std::int32_t>(record->getLineId());
+        const std::string name = contact->getDisplayName();
+        item.text1 = orlim::toWideString(name);
+        if (isAnonymousName(name)) {
+            // An anonymous caller has no number to call back.
+            const std::wstring uri = orlim::toWideString(contact->getUri());
+            item.text5 = uri;
+            item.text4 = orlim::toWideString(contact->getEmailAddress());
+            item.text3 = uri;
+            item.text2 = uri;
+        } else {
+            fillAddress(item, contact, record, true);
+        }
+        item.properties[L"HistoryEventID"] = std::to_wstring(record->getId());
+        item.properties[L"CallBackType"] =
+            record->getProtocolType() == static_cast<std::int32_t>(VarnelUnified::CommunicationHistoryCallProtocolType::ClientToClient)
+                ? std::wstring(L"Orlim Call")
+                : orlim::toWideString(orlim::toNarrowString(row->GetSecondLineText()));
+        context->selectedItems.push_back(std::move(item));
+        context->contextProperties[L"CallTypeString"] = row->GetCallTypeText(record->getCallType());
+        context->contextProperties[L"CallDuration"] = row->GetDurationText();
+        context->contextProperties[L"CallStartTime"] = row->GetTimeText();
+    }
+    return context;
+}
+
+bool OrlimCallHistoryPanel::IsMultipleSelection() {
+    int count = 0;
+    for (OrlimCallHistoryItem* row : GetSelectedRows()) {
+        count += (row->GetRecord() && row->GetRecord()->isConference()) ? 2 : 1;
+        if (count > 1) break;
+    }
+    return count > 1;
+}
+
+std::shared_ptr<std::vector<std::string>> OrlimCallHistoryPanel::GetSelectedNumbers() {
+    auto numbers = std::make_shared<std::vector<std::string>>();
+    for (OrlimCallHistoryItem* row : GetSelectedRows()) {
+        if (!row->GetRecord()) continue;
+        std::string number = row->GetRecord()->getRemoteNumber();
+        if (std::find(numbers->begin(), numbers->end(), number) == numbers->end()) numbers->push_back(std::move(number));
+    }
+    return numbers;
+}
+
+void OrlimCallHistoryPanel::OnSelectionChanged() {
+    m_previousSelection = m_currentSelection;
+    m_currentSelection = GetSelectedRows();
+    if (m_currentSelection.size() == 1 && m_detailViewCreated && m_owner) {
+        auto previous = std::make_shared<OrlimSelectionContextStruct>(false);
+        FillSelectionContext(m_previousSelection, previous);
+        if (IOrlimToolbarHost* toolbars = m_owner->GetToolbarHost(); toolbars && !m_owner->m_detailToolbarCreated) {
+            auto current = std::make_shared<OrlimSelectionContextStruct>(false);
+            FillSelectionContext(m_currentSelection, current);
+            BSTR name = SysAllocString(L"CallHistoryDetailViewToolbar");
+            toolbars->createToolbar(m_owner->m_detailToolbarId, current, 2, name, 0);
+            SysFreeString(name);
+            m_owner->m_detailToolbarCreated = true;
+        }
+    }
+    for (OrlimCallHistoryItem* row : m_currentSelection) row->SetViewed(true);
+    for (OrlimCallHistoryItem* row : GetRows()) row->RefreshVisualState();
+    SetMissedCallBadgeCount();
+}
+
+void OrlimCallHistoryPanel::onMultilineEnabled() {
+    CH_LOG(5, "OrlimCallHistoryPanel::onMultilineEnabled", "Multiline is enabled, refresh panel");
+    lumShowWindow(GetDlgItem(res::kObjLineFilterButton), TRUE);
+    ApplyFilters(true);
+}
+
+void OrlimCallHistoryPanel::onMultilineDisabled() {
+    CH_LOG(5, "OrlimCallHistoryPanel::onMultilineDisabled", "Multiline is disabled, refresh panel");
+    m_multiline = false;
+    SetRowsMultiline(false);
+    SyncLineFilter(false);
+    lumShowWindow(GetDlgItem(res::kObjLineFilterButton), FALSE);
+    ApplyFilters(true);
+}
+
+void OrlimCallHistoryPanel::onMultilineAvailable() {
+    CH_LOG(5, "OrlimCallHistoryPanel::onMultilineAvailable", "Multiline is available, refresh panel");
+    m_multiline = true;
+    lumShowWindow(GetDlgItem(res::kObjLineFilterButton), TRUE);
+    SetRowsMultiline(true);
+    SyncLineFilter(false);
+    ApplyFilters(true);
+}
+
+void OrlimCallHistoryPanel::onMultilineUnavailable() {
+    CH_LOG(5, "OrlimCallHistoryPanel::onMultilineUnavailable", "Multiline is unavailable, refresh panel");
+    m_multiline = false;
+    SetRowsMultiline(false);
+    lumShowWindow(GetDlgItem(res::kObjLineFilterButton), FALSE);
+    SyncLineFilter(false);
+    ApplyFilters(true);
+}
