@@ -29,7 +29,7 @@ TEST_F(CommandsTest, SelectTabCommandSelectsTheTabOnlyWhenItIsNotActive) {
     client().tabDeselected();
     run("SelectCallHisotryTab");
     EXPECT_EQ(Session::count("tab.select"), 2u);
-    EXPECT_EQ(host().tabHost.references(), 1) << "only the tab manager keeps one; each use releases its own";
+    EXPECT_EQ(host().tabHost.references(), 2) << "only the tab manager and its panel keep one; each use releases its own";
 }
 
 TEST_F(CommandsTest, EachQualifyingLoginRegistersTheCommandAndLogoutRemovesIt) {
