@@ -1,0 +1,99 @@
+// The Recents list under load: a first load into an empty panel, one record added on top of a full
+// list, and the heap each row costs.
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include "client/lum/toolkit.h"
+#include "client/services/objects.h"
+#include "client/win/clock.h"
+#include "client/win/winstate.h"
+#include "tests/support/session.h"
+
+namespace {
+
+using Records = std::shared_ptr<std::vector<std::shared_ptr<VarnelUnified::CommunicationHistoryItem>>>;
+
+Records makeRecords(int count, int firstId) {
+    auto records = std::make_shared<std::vector<std::shared_ptr<VarnelUnified::CommunicationHistoryItem>>>();
+    const std::int64_t now = client::Clock::instance().nowMicros();
+    for (int i = 0; i < count; ++i) {
+        auto record = std::make_shared<client::HistoryRecord>();
+        record->id = firstId + i;
+        record->callType = 1 + i % 3;
+        record->duration = (i % 500) * 1'000'000LL;
+        record->startTime = now - static_cast<std::int64_t>(i) * 600'000'000LL;
+        record->endTime = record->startTime + record->duration;
+        record->remoteNumber = "+49301" + std::to_string(100000 + i);
+        record->lineId = 1 + i % 2;
+        record->read = i % 7 != 0;
+        auto contact = std::make_shared<client::ContactData>();
+        contact->displayName = "Caller " + std::to_string(i);
+        record->contacts = std::make_shared<std::vector<std::shared_ptr<VarnelUnified::Contact>>>();
+        record->contacts->push_back(contact);
+        records->push_back(record);
+    }
+    return records;
+}
+
+// A client with the Recents tab made and the feature set started.
+struct Tab {
+    chtest::Session session;
+    Tab() {
+        HWND hub = client::lum::createHostWindow(L"hub", RECTF{0, 0, 1024, 768});
+        HWND tab = client::lum::createHostWindow(L"tab", RECTF{0, 0, 420, 640}, hub);
+        client::setForegroundWindow(hub);
+        auto& c = session.client();
+        c.init();
+        c.start();
+        c.login(true);
+        c.hubLoaded(1, L"MainHub", hub);
+        c.tabAreaRegistered(tab, nullptr);
+        c.pump();
+        session.host().setLogLevelEnabled(5, false);
+        session.host().setLogLevelEnabled(6, false);
+    }
+    ~Tab() {
+        session.client().shutdown();
+        client::lum::resetToolkit();
+    }
+    void deliver(const Records& records) {
+        session.services().history->deliver(records, nullptr);
+        session.client().pump();
+    }
+};
+
+void BM_FirstLoad(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    double bytesPerRow = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto tab = std::make_unique<Tab>();
+        Records records = makeRecords(count, 1);
+        const std::size_t before = mallinfo2().uordblks;
+        state.ResumeTiming();
+        tab->deliver(records);
+        state.PauseTiming();
+        bytesPerRow = static_cast<double>(mallinfo2().uordblks - before) / count;
+        tab.reset();
+        client::Transcript::instance().clear();
+        state.ResumeTiming();
+    }
+    state.counters["heap_bytes_per_row"] = bytesPerRow;
+}
+BENCHMARK(BM_FirstLoad)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_AddOnTop(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    Tab tab;
+    tab.deliver(makeRecords(count, 1));
+    int nextId = count + 1;
+    for (auto _ : state) {
+        tab.deliver(makeRecords(1, nextId++));
+        state.PauseTiming();
+        client::Transcript::instance().clear();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_AddOnTop)->Arg(10000)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+}  // namespace
