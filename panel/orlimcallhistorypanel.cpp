@@ -189,6 +189,8 @@ LRESULT OrlimCallHistoryPanel::OnCreate() {
                 if (auto self = weak.lock()) self->OnConnectionStatusChanged();
             },
             g_host, true);
+    // The empty state is laid out once the new window has had its first layout.
+    PostMessage(res::kMsgRefreshEmptyState, 0, 0);
     return 0;
 }
 

@@ -152,7 +152,9 @@ TEST_F(RecordingTest, EachRuleDecidesWhetherAndWhatIsSaved) {
         } else {
             EXPECT_EQ(Session::count("history.save", c.saved), 1u);
         }
-        if (c.log) EXPECT_TRUE(Session::hasLog(5, c.log));
+        if (c.log) {
+            EXPECT_TRUE(Session::hasLog(5, c.log));
+        }
     }
 }
 

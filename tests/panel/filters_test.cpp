@@ -1,0 +1,190 @@
+// Kind and line filters through the filter bar's drop-downs, and the empty state they can cause.
+#include <gtest/gtest.h>
+
+#include "client/lum/toolkit.h"
+#include "lum/lumwindow.h"
+#include "host/iids.h"
+#include "host/iorlimplugin.h"
+#include "resources/ids.h"
+#include "tests/support/panelfixture.h"
+
+namespace chtest {
+namespace {
+
+using Names = std::vector<std::wstring>;
+
+std::shared_ptr<client::LineData> line(std::uint32_t id, std::string label, std::string description = "") {
+    auto l = std::make_shared<client::LineData>();
+    l->id = id;
+    l->label = std::move(label);
+    l->description = std::move(description);
+    l->status = 1;
+    return l;
+}
+
+class FiltersTest : public PanelFixture {
+protected:
+    void SetUp() override {
+        PanelFixture::SetUp();
+        add({makeRecord({.id = 1, .name = "missed-1", .callType = 1, .lineId = 1}),
+             makeRecord({.id = 2, .name = "out-1", .callType = 2, .lineId = 1}),
+             makeRecord({.id = 3, .name = "in-2", .callType = 3, .lineId = 2}),
+             makeRecord({.id = 4, .name = "missed-2", .callType = 1, .lineId = 2})});
+    }
+
+    // Opens the kind drop-down with a click and chooses an item by its control id.
+    void chooseKind(unsigned itemId) {
+        client::lum::click(control(res::kIdKindFilterButton));
+        ASSERT_NE(client::lum::openedPopup(), nullptr);
+        ASSERT_TRUE(client::lum::choosePopupItem(itemId));
+        client().pump();
+    }
+    void chooseLine(unsigned itemId) {
+        client::lum::click(control(res::kIdLineFilterButton));
+        ASSERT_NE(client::lum::openedPopup(), nullptr);
+        ASSERT_TRUE(client::lum::choosePopupItem(itemId));
+        client().pump();
+    }
+    // The client's lines, and its notification that several are in use now.
+    void useLines(std::vector<std::shared_ptr<client::LineData>> lines) {
+        services().telephony->setMultiline(true);
+        services().telephony->setLines(std::move(lines));
+        auto* events = client().query<IOrlimMultilineEvents>(IID_IOrlimMultilineEvents);
+        ASSERT_NE(events, nullptr);
+        events->onMultilineAvailable();
+        events->Release();
+        client().pump();
+    }
+    std::wstring buttonText(unsigned id) const {
+        auto info = client::lum::inspect(control(id));
+        return info ? info->text : L"";
+    }
+};
+
+TEST_F(FiltersTest, EachKindShowsOnlyItsCallType) {
+    struct Case {
+        unsigned item;
+        Names shown;
+        const wchar_t* buttonText;
+    };
+    const Case kCases[] = {
+        {res::kIdKindItemMissed, {L"missed-2", L"missed-1"}, L"Missed"},
+        {res::kIdKindItemOutgoing, {L"out-1"}, L"Outgoing"},
+        {res::kIdKindItemIncoming, {L"in-2"}, L"Incoming"},
+        {res::kIdKindItemAll, {L"missed-2", L"in-2", L"out-1", L"missed-1"}, L"All"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.item);
+        chooseKind(c.item);
+        EXPECT_EQ(visibleNames(), c.shown);
+        EXPECT_EQ(buttonText(res::kIdKindFilterButton), c.buttonText);
+        EXPECT_EQ(rows().size(), 4u) << "filtering never removes rows";
+        EXPECT_EQ(client::lum::openedPopup(), nullptr) << "a choice closes the drop-down";
+    }
+}
+
+TEST_F(FiltersTest, ChoosingTheActiveKindOnlyTraces) {
+    chooseKind(res::kIdKindItemMissed);
+    Session::clearTranscript();
+    chooseKind(res::kIdKindItemMissed);
+    std::size_t traces = 0;
+    for (const auto& e : Session::events("log.ui"))
+        if (e.field("msg").find("-[35781]-[Call history type filter selected]") != std::string::npos) ++traces;
+    EXPECT_EQ(traces, 1u);
+    EXPECT_EQ(Session::count("command.run", {{"name", "HubWindowShowDialpad"}}), 0u) << "filters not applied again";
+}
+
+TEST_F(FiltersTest, KindAndLineCombine) {
+    useLines({line(1, "Office"), line(2, "Home")});
+    chooseKind(res::kIdKindItemMissed);
+    chooseLine(res::kIdLineItem1 + 1);  // the second line: id 2
+    EXPECT_EQ(visibleNames(), (Names{L"missed-2"}));
+    EXPECT_EQ(buttonText(res::kIdLineFilterButton), L"Line2");
+    chooseLine(res::kIdLineItemAll);
+    EXPECT_EQ(visibleNames(), (Names{L"missed-2", L"missed-1"}));
+    EXPECT_EQ(buttonText(res::kIdLineFilterButton), L"All Lines");
+}
+
+TEST_F(FiltersTest, AFilterThatHidesEveryRowShowsTheEmptyState) {
+    remove({2});
+    chooseKind(res::kIdKindItemOutgoing);
+    EXPECT_TRUE(visibleNames().empty());
+    EXPECT_TRUE(isVisible(control(res::kIdEmptyView)));
+    client().pump();
+    auto title = client::lum::inspect(control(res::kIdEmptyTitle));
+    auto subtitle = client::lum::inspect(control(res::kIdEmptySubtitle));
+    ASSERT_TRUE(title && subtitle);
+    EXPECT_EQ(title->text, L"Calls");
+    EXPECT_EQ(subtitle->text, L"You have no recent calls.");
+    chooseKind(res::kIdKindItemAll);
+    EXPECT_FALSE(isVisible(control(res::kIdEmptyView)));
+}
+
+TEST_F(FiltersTest, ClickingTheButtonAgainClosesItsDropDown) {
+    client::lum::click(control(res::kIdKindFilterButton));
+    ASSERT_NE(client::lum::openedPopup(), nullptr);
+    client::lum::click(control(res::kIdKindFilterButton));
+    client().pump();
+    EXPECT_EQ(client::lum::openedPopup(), nullptr);
+    EXPECT_EQ(visibleNames().size(), 4u);
+}
+
+TEST_F(FiltersTest, LineDropDownHeightFollowsTheNumberOfLines) {
+    useLines({line(1, "A"), line(2, "B"), line(3, "")});
+    client::lum::click(control(res::kIdLineFilterButton));
+    HWND popup = client::lum::openedPopup();
+    ASSERT_NE(popup, nullptr);
+    auto three = client::lum::inspect(popup);
+    ASSERT_TRUE(three);
+    client::lum::dismissPopup();
+    client().pump();
+
+    std::vector<std::shared_ptr<client::LineData>> ten;
+    for (std::uint32_t i = 1; i <= 10; ++i) ten.push_back(line(i, i == 3 ? "" : "L" + std::to_string(i), "desc"));
+    services().telephony->setLines(ten);
+    client::lum::click(control(res::kIdLineFilterButton));
+    popup = client::lum::openedPopup();
+    ASSERT_NE(popup, nullptr);
+    auto tenInfo = client::lum::inspect(popup);
+    ASSERT_TRUE(tenInfo);
+    const float threeHeight = three->screenRect.bottom - three->screenRect.top;
+    const float tenHeight = tenInfo->screenRect.bottom - tenInfo->screenRect.top;
+    EXPECT_FLOAT_EQ(tenHeight - threeHeight, 7 * 30.0f) << "150 shorter for 3 lines, 60 taller for 10";
+    EXPECT_NE(lumGetDlgItem(popup, 53476), nullptr);
+    EXPECT_NE(lumGetDlgItem(popup, 53477), nullptr);
+    auto third = client::lum::inspect(lumGetDlgItem(popup, res::kIdLineItem1 + 2));
+    ASSERT_TRUE(third);
+    EXPECT_EQ(third->text, L"Line3: desc") << "an empty first text falls back to the second";
+    ASSERT_TRUE(client::lum::choosePopupItem(53477));  // the tenth line
+    client().pump();
+    EXPECT_EQ(buttonText(res::kIdLineFilterButton), L"Line10");
+}
+
+TEST_F(FiltersTest, AHistoryChangeHidesExcludedRowsButDoesNotReshowHiddenOnes) {
+    chooseKind(res::kIdKindItemMissed);
+    add({makeRecord({.id = 5, .name = "out-new", .callType = 2})});
+    EXPECT_EQ(visibleNames(), (Names{L"missed-2", L"missed-1"}));
+}
+
+TEST_F(FiltersTest, AHiddenRecordIsNeverShown) {
+    add({makeRecord({.id = 6, .name = "secret", .hidden = true})});
+    chooseKind(res::kIdKindItemMissed);
+    chooseKind(res::kIdKindItemAll);
+    for (const auto& name : visibleNames()) EXPECT_NE(name, L"secret");
+    EXPECT_EQ(rows().size(), 5u);
+}
+
+TEST_F(FiltersTest, ApplyingFiltersRestoresTheListAndResetsTheClientDialpad) {
+    chooseKind(res::kIdKindItemIncoming);
+    auto runs = Session::events("command.run");
+    bool found = false;
+    for (const auto& e : runs)
+        if (e.field("name") == "HubWindowShowDialpad" && e.field("properties").find("needResetDialpad=true") != std::string::npos)
+            found = true;
+    EXPECT_TRUE(found);
+    EXPECT_FALSE(isVisible(control(res::kIdDialpadContainer)));
+    EXPECT_TRUE(isVisible(control(res::kIdListContainer)));
+}
+
+}  // namespace
+}  // namespace chtest
