@@ -6,6 +6,7 @@
 #include <atomic>
 #include <filesystem>
 
+#include "client/lum/toolkit.h"
 #include "client/record/transcript.h"
 
 namespace client {
@@ -56,6 +57,8 @@ PluginModule::PluginModule(const std::string& path, Copy copy) {
 PluginModule::~PluginModule() { unload(); }
 
 void PluginModule::unload() {
+    // The toolkit still holds the module's window handlers and resources: let it go of them first.
+    if (m_handle && m_instance) client::lum::moduleUnloading(m_instance);
     if (m_handle) dlclose(m_handle);
     m_handle = nullptr;
     m_getClassObject = nullptr;

@@ -10,6 +10,7 @@
 #include "client/services/notifierimpl.h"
 #include "varnel/contact.h"
 #include "varnel/history.h"
+#include "varnel/presence.h"
 #include "varnel/telephony.h"
 
 namespace client {
@@ -23,9 +24,26 @@ struct PhoneNumberData : VarnelUnified::PhoneNumber {
     bool matches(const std::string& other) const override;
 };
 
+struct PresenceData : VarnelUnified::Presence {
+    std::int32_t state = static_cast<std::int32_t>(VarnelUnified::PresenceState::Unknown);
+    bool inMeeting = false, inCalendarEvent = false, presenting = false, onCall = false, alert = false;
+    std::string outOfOfficeText;
+    std::shared_ptr<NotifierImpl<>> changed = std::make_shared<NotifierImpl<>>();
+
+    std::int32_t getState() const override { return state; }
+    bool isInMeeting() const override { return inMeeting; }
+    bool isInCalendarEvent() const override { return inCalendarEvent; }
+    bool isPresenting() const override { return presenting; }
+    bool isOnCall() const override { return onCall; }
+    std::string getOutOfOfficeText() const override { return outOfOfficeText; }
+    bool hasAlert() const override { return alert; }
+    std::shared_ptr<VarnelUnified::PropertyNotifier> getChangedNotifier() override { return changed; }
+};
+
 struct ContactData : VarnelUnified::Contact {
     std::string displayName, uri, email, preferredNumber, presenceAddress;
     std::vector<std::shared_ptr<PhoneNumberData>> phoneNumbers;
+    std::shared_ptr<PresenceData> presence;  // none by default
     std::shared_ptr<NotifierImpl<>> displayNameChanged = std::make_shared<NotifierImpl<>>();
 
     std::string getDisplayName() const override { return displayName; }
@@ -37,6 +55,7 @@ struct ContactData : VarnelUnified::Contact {
     std::shared_ptr<VarnelUnified::PropertyNotifier> getDisplayNameChangedNotifier() override {
         return displayNameChanged;
     }
+    std::shared_ptr<VarnelUnified::Presence> getPresence() const override { return presence; }
 };
 
 struct HistoryRecord : VarnelUnified::CommunicationHistoryItem {
@@ -73,6 +92,8 @@ struct HistoryRecord : VarnelUnified::CommunicationHistoryItem {
     bool isHidden() const override { return hidden; }
 };
 
+// A telephone line: its id, its status (7: unusable), its own number and two descriptive texts (a
+// label the user gave it and the line's description); lists show the label, else the description.
 struct LineData : VarnelUnified::TelephonyLine {
     std::uint32_t id = 0;
     std::int32_t status = 0;

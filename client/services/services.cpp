@@ -154,11 +154,85 @@ void FeatureSetManagerImpl::dropConnections() {
 
 // ---- telephony --------------------------------------------------------------------------------
 
+// The telephony thread: conversation changes are raised here, off the UI thread, as the client's
+// telephony stack does. One thread, tasks in order.
+class TelephonyServiceImpl::TelephonyThread {
+public:
+    TelephonyThread() : m_thread([this] { run(); }) {}
+    ~TelephonyThread() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        m_thread.join();
+    }
+
+    void post(std::function<void()> task) {
+        {
+            std::lock_guard lock(m_mutex);
+            m_tasks.push_back(std::move(task));
+        }
+        m_wake.notify_all();
+    }
+
+    void waitIdle() {
+        std::unique_lock lock(m_mutex);
+        m_idle.wait(lock, [this] { return m_tasks.empty() && !m_busy; });
+    }
+
+    bool isCurrent() const { return std::this_thread::get_id() == m_thread.get_id(); }
+
+private:
+    void run() {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [this] { return m_stop || !m_tasks.empty(); });
+            if (m_tasks.empty()) return;  // stopping, and nothing is left to deliver
+            auto task = std::move(m_tasks.front());
+            m_tasks.pop_front();
+            m_busy = true;
+            lock.unlock();
+            task();
+            lock.lock();
+            m_busy = false;
+            if (m_tasks.empty()) m_idle.notify_all();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake, m_idle;
+    std::deque<std::function<void()>> m_tasks;
+    bool m_busy = false;
+    bool m_stop = false;
+    std::thread m_thread;  // last: starts once the rest exists
+};
+
+TelephonyServiceImpl::TelephonyServiceImpl() = default;
+
+TelephonyServiceImpl::~TelephonyServiceImpl() {
+    std::unique_ptr<TelephonyThread> thread;
+    {
+        std::lock_guard lock(m_mutex);
+        thread = std::move(m_thread);
+    }
+    // Joins after delivering what is queued.
+}
+
 VarnelUnified::Lines TelephonyServiceImpl::getLines() const {
-    auto lines = std::make_shared<std::vector<std::shared_ptr<VarnelUnified::TelephonyLine>>>();
     std::lock_guard lock(m_mutex);
-    for (const auto& line : m_lines) lines->push_back(line);
+    if (!m_lines) return nullptr;
+    auto lines = std::make_shared<std::vector<std::shared_ptr<VarnelUnified::TelephonyLine>>>();
+    for (const auto& line : *m_lines) lines->push_back(line);
     return lines;
+}
+
+std::shared_ptr<LineData> TelephonyServiceImpl::line(std::uint32_t id) const {
+    std::lock_guard lock(m_mutex);
+    if (m_lines)
+        for (const auto& line : *m_lines)
+            if (line && line->id == id) return line;
+    return nullptr;
 }
 
 void TelephonyServiceImpl::makeCall(const VarnelUnified::SecureString& number, bool startWithVideo) {
@@ -199,32 +273,123 @@ void TelephonyServiceImpl::setLines(std::vector<std::shared_ptr<LineData>> lines
     m_lines = std::move(lines);
 }
 
+void TelephonyServiceImpl::forgetLines() {
+    std::lock_guard lock(m_mutex);
+    m_lines.reset();
+}
+
 void TelephonyServiceImpl::endConversations(VarnelUnified::Conversations gone) {
     auto current = std::make_shared<std::vector<std::shared_ptr<VarnelUnified::TelephonyConversation>>>();
     m_conversationsNotifier->raise(false, current, std::move(gone));
 }
 
+std::shared_future<void> TelephonyServiceImpl::endConversationsOnTelephonyThread(VarnelUnified::Conversations gone) {
+    auto delivered = std::make_shared<std::promise<void>>();
+    std::shared_future<void> done = delivered->get_future().share();
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_thread) m_thread = std::make_unique<TelephonyThread>();
+        m_thread->post([this, gone = std::move(gone), delivered] {
+            try {
+                endConversations(gone);
+                delivered->set_value();
+            } catch (...) {
+                delivered->set_exception(std::current_exception());
+            }
+        });
+    }
+    return done;
+}
+
+void TelephonyServiceImpl::waitForTelephonyThread() {
+    TelephonyThread* thread = nullptr;
+    {
+        std::lock_guard lock(m_mutex);
+        thread = m_thread.get();
+    }
+    // The thread object lives until the service goes; waiting on it from itself would never end.
+    if (thread && !thread->isCurrent()) thread->waitIdle();
+}
+
+bool TelephonyServiceImpl::isTelephonyThread() const {
+    std::lock_guard lock(m_mutex);
+    return m_thread && m_thread->isCurrent();
+}
+
 void TelephonyServiceImpl::dropConnections() {
     m_statusNotifier->clear();
     m_conversationsNotifier->clear();
+    // A callback already running on the telephony thread may still be inside the module.
+    waitForTelephonyThread();
 }
 
 // ---- communication history --------------------------------------------------------------------
 
+namespace {
+
+using ItemList = std::vector<std::shared_ptr<VarnelUnified::CommunicationHistoryItem>>;
+
+VarnelUnified::HistoryItems items(const std::vector<std::shared_ptr<HistoryRecord>>& records) {
+    auto list = std::make_shared<ItemList>();
+    list->reserve(records.size());
+    for (const auto& r : records) list->push_back(r);
+    return list;
+}
+
+std::vector<std::int32_t> idList(const VarnelUnified::HistoryIds& ids) {
+    return ids ? *ids : std::vector<std::int32_t>{};
+}
+
+}  // namespace
+
+CommunicationHistoryServiceImpl::CommunicationHistoryServiceImpl() : m_store(std::make_shared<HistoryStore>()) {}
+
+std::shared_ptr<HistoryStore> CommunicationHistoryServiceImpl::store() const {
+    std::lock_guard lock(m_mutex);
+    return m_store;
+}
+
+void CommunicationHistoryServiceImpl::useDatabase(const std::string& path) {
+    auto opened = std::make_shared<HistoryStore>(path);  // throws before anything changes
+    std::lock_guard lock(m_mutex);
+    m_store = std::move(opened);
+}
+
+std::string CommunicationHistoryServiceImpl::databasePath() const { return store()->path(); }
+
 void CommunicationHistoryServiceImpl::registerObserver(
     const std::shared_ptr<VarnelUnified::CommunicationHistoryServiceObserver>& observer) {
     record("history.registerObserver", {});
-    if (!observer) return;
-    std::lock_guard lock(m_mutex);
-    if (std::find(m_observers.begin(), m_observers.end(), observer) == m_observers.end())
-        m_observers.push_back(observer);
+    if (!observer || !m_observers->add(observer)) return;
+    std::size_t stored = 0;
+    try {
+        stored = store()->size();
+    } catch (const HistoryStoreError& e) {
+        record("history.error", {{"message", e.what()}});
+    }
+    if (stored == 0) return;
+    // The first load arrives later, like every report of the service: what is stored by then, and
+    // only while the observer is still registered.
+    std::weak_ptr<VarnelUnified::CommunicationHistoryServiceObserver> weak = observer;
+    std::weak_ptr<HistoryStore> weakStore = store();
+    MessageLoop::instance().post([observers = m_observers, weak, weakStore] {
+        auto target = weak.lock();
+        auto s = weakStore.lock();
+        if (!target || !s || !observers->contains(target)) return;
+        std::vector<std::shared_ptr<HistoryRecord>> records;
+        try {
+            records = s->all();
+        } catch (const HistoryStoreError& e) {
+            record("history.error", {{"message", e.what()}});
+        }
+        if (!records.empty()) target->OnCallEventsChanged(items(records), std::make_shared<ItemList>());
+    });
 }
 
 void CommunicationHistoryServiceImpl::unregisterObserver(
     const std::shared_ptr<VarnelUnified::CommunicationHistoryServiceObserver>& observer) {
     record("history.unregisterObserver", {});
-    std::lock_guard lock(m_mutex);
-    std::erase(m_observers, observer);
+    m_observers->remove(observer);
 }
 
 void CommunicationHistoryServiceImpl::saveCallHistory(
@@ -233,6 +398,7 @@ void CommunicationHistoryServiceImpl::saveCallHistory(
     const std::string& forParty, VarnelUnified::PhoneNumberType numberType,
     VarnelUnified::CommunicationHistoryCallProtocolType protocol, std::uint32_t lineId) {
     auto rec = std::make_shared<HistoryRecord>();
+    rec->entryKind = conference ? VarnelUnified::kEntryKindConferenceCall : VarnelUnified::kEntryKindCall;
     rec->contacts = contacts ? contacts : std::make_shared<std::vector<std::shared_ptr<VarnelUnified::Contact>>>();
     rec->startTime = startTime;
     rec->endTime = endTime;
@@ -245,11 +411,14 @@ void CommunicationHistoryServiceImpl::saveCallHistory(
     rec->protocolType = static_cast<std::int32_t>(protocol);
     rec->lineId = lineId;
     rec->read = callType != VarnelUnified::CommunicationHistoryCallType::Missed;
-    {
-        std::lock_guard lock(m_mutex);
-        rec->id = m_nextId++;
+    std::string error;
+    try {
+        store()->put({rec});
+    } catch (const HistoryStoreError& e) {
+        error = e.what();
     }
-    record("history.save", {{"id", std::to_string(rec->id)},
+    const auto first = rec->contacts->empty() ? nullptr : rec->contacts->front();
+    record("history.save", {{"id", error.empty() ? std::to_string(rec->id) : ""},
                             {"contacts", std::to_string(rec->contacts->size())},
                             {"start", std::to_string(startTime)},
                             {"end", std::to_string(endTime)},
@@ -260,34 +429,35 @@ void CommunicationHistoryServiceImpl::saveCallHistory(
                             {"for", forParty},
                             {"numberType", std::to_string(static_cast<int>(numberType))},
                             {"protocol", std::to_string(static_cast<int>(protocol))},
-                            {"line", std::to_string(lineId)}});
-    add({rec});
+                            {"line", std::to_string(lineId)},
+                            {"contact", first ? first->getDisplayName() : ""}});
+    if (!error.empty()) {
+        record("history.error", {{"message", error}});
+        return;
+    }
+    notify(items({rec}), std::make_shared<ItemList>(), Delivery::Queued);
 }
 
 void CommunicationHistoryServiceImpl::deleteEvents(VarnelUnified::HistoryIds ids) {
-    std::vector<std::int32_t> list = ids ? *ids : std::vector<std::int32_t>{};
+    auto list = idList(ids);
     record("history.delete", {{"ids", joinIds(list)}});
-    remove(list);
+    try {
+        auto removed = store()->remove(list);
+        if (!removed.empty()) notify(std::make_shared<ItemList>(), items(removed), Delivery::Queued);
+    } catch (const HistoryStoreError& e) {
+        record("history.error", {{"message", e.what()}});
+    }
 }
 
 void CommunicationHistoryServiceImpl::markEventsRead(VarnelUnified::HistoryIds ids) {
-    std::vector<std::int32_t> list = ids ? *ids : std::vector<std::int32_t>{};
+    auto list = idList(ids);
     record("history.markRead", {{"ids", joinIds(list)}});
-    auto added = std::make_shared<std::vector<std::shared_ptr<VarnelUnified::CommunicationHistoryItem>>>();
-    auto removed = std::make_shared<std::vector<std::shared_ptr<VarnelUnified::CommunicationHistoryItem>>>();
-    {
-        std::lock_guard lock(m_mutex);
-        for (auto& rec : m_records) {
-            if (rec->read || std::find(list.begin(), list.end(), rec->id) == list.end()) continue;
-            // Records are immutable once handed out: the read one replaces the old one.
-            auto updated = std::make_shared<HistoryRecord>(*rec);
-            updated->read = true;
-            removed->push_back(rec);
-            added->push_back(updated);
-            rec = updated;
-        }
+    try {
+        auto changed = store()->markRead(list);
+        if (!changed.empty()) notify(items(changed), std::make_shared<ItemList>(), Delivery::Queued);
+    } catch (const HistoryStoreError& e) {
+        record("history.error", {{"message", e.what()}});
     }
-    if (!added->empty()) notify(added, removed);
 }
 
 void CommunicationHistoryServiceImpl::setLocalNumber(const std::string& number) {
@@ -297,75 +467,85 @@ void CommunicationHistoryServiceImpl::setLocalNumber(const std::string& number) 
 }
 
 void CommunicationHistoryServiceImpl::add(std::vector<std::shared_ptr<HistoryRecord>> records) {
-    auto added = std::make_shared<std::vector<std::shared_ptr<VarnelUnified::CommunicationHistoryItem>>>();
-    auto removed = std::make_shared<std::vector<std::shared_ptr<VarnelUnified::CommunicationHistoryItem>>>();
-    {
-        std::lock_guard lock(m_mutex);
-        for (auto& rec : records) {
-            if (rec->id == 0) rec->id = m_nextId++;
-            m_nextId = std::max(m_nextId, rec->id + 1);
-            auto same = std::find_if(m_records.begin(), m_records.end(), [&](const auto& r) { return r->id == rec->id; });
-            if (same != m_records.end()) {
-                removed->push_back(*same);
-                *same = rec;
-            } else {
-                m_records.push_back(rec);
-            }
-            added->push_back(rec);
-        }
-    }
-    notify(added, removed);
+    std::erase(records, nullptr);
+    auto replaced = store()->put(records);
+    notify(items(records), items(replaced), Delivery::Now);
+}
+
+std::size_t CommunicationHistoryServiceImpl::update(std::vector<std::shared_ptr<HistoryRecord>> records) {
+    auto s = store();
+    std::erase_if(records, [&](const auto& r) { return !r || r->id == 0 || !s->find(r->id); });
+    if (records.empty()) return 0;
+    s->put(records);
+    notify(items(records), std::make_shared<ItemList>(), Delivery::Now);
+    return records.size();
 }
 
 void CommunicationHistoryServiceImpl::remove(const std::vector<std::int32_t>& ids) {
-    auto removed = std::make_shared<std::vector<std::shared_ptr<VarnelUnified::CommunicationHistoryItem>>>();
-    {
-        std::lock_guard lock(m_mutex);
-        for (auto id : ids) {
-            auto it = std::find_if(m_records.begin(), m_records.end(), [&](const auto& r) { return r->id == id; });
-            if (it == m_records.end()) continue;
-            removed->push_back(*it);
-            m_records.erase(it);
-        }
-    }
-    if (!removed->empty())
-        notify(std::make_shared<std::vector<std::shared_ptr<VarnelUnified::CommunicationHistoryItem>>>(), removed);
+    auto removed = store()->remove(ids);
+    if (!removed.empty()) notify(std::make_shared<ItemList>(), items(removed), Delivery::Now);
 }
 
-void CommunicationHistoryServiceImpl::notify(VarnelUnified::HistoryItems added, VarnelUnified::HistoryItems removed) {
-    // Observers hear about changes on the UI thread only.
-    auto deliver = [this, added, removed] {
-        std::vector<std::shared_ptr<VarnelUnified::CommunicationHistoryServiceObserver>> observers;
-        {
-            std::lock_guard lock(m_mutex);
-            observers = m_observers;
-        }
-        for (const auto& o : observers) o->OnCallEventsChanged(added, removed);
+void CommunicationHistoryServiceImpl::deliver(VarnelUnified::HistoryItems added, VarnelUnified::HistoryItems removed) {
+    notify(std::move(added), std::move(removed), Delivery::Now);
+}
+
+void CommunicationHistoryServiceImpl::raisePowerEvent(std::int32_t event) {
+    for (const auto& o : m_observers->snapshot()) o->OnPowerEventChanged(event);
+}
+
+void CommunicationHistoryServiceImpl::notify(VarnelUnified::HistoryItems added, VarnelUnified::HistoryItems removed,
+                                             Delivery delivery) {
+    // Observers hear about changes on the UI thread only; those registered when the report runs.
+    auto deliver = [observers = m_observers, added, removed] {
+        for (const auto& o : observers->snapshot()) o->OnCallEventsChanged(added, removed);
     };
-    if (MessageLoop::instance().isUiThread())
+    if (delivery == Delivery::Now && MessageLoop::instance().isUiThread())
         deliver();
     else
         MessageLoop::instance().post(deliver);
 }
 
-std::vector<std::shared_ptr<HistoryRecord>> CommunicationHistoryServiceImpl::records() const {
-    std::lock_guard lock(m_mutex);
-    return m_records;
+std::vector<std::shared_ptr<HistoryRecord>> CommunicationHistoryServiceImpl::records() const { return store()->all(); }
+
+std::shared_ptr<HistoryRecord> CommunicationHistoryServiceImpl::storedRecord(std::int32_t id) const {
+    return store()->find(id);
 }
 
-std::size_t CommunicationHistoryServiceImpl::observerCount() const {
-    std::lock_guard lock(m_mutex);
-    return m_observers.size();
-}
+std::size_t CommunicationHistoryServiceImpl::observerCount() const { return m_observers->snapshot().size(); }
 
 std::string CommunicationHistoryServiceImpl::localNumber() const {
     std::lock_guard lock(m_mutex);
     return m_localNumber;
 }
 
-void CommunicationHistoryServiceImpl::dropObservers() {
+void CommunicationHistoryServiceImpl::dropObservers() { m_observers->clear(); }
+
+bool CommunicationHistoryServiceImpl::Observers::add(const Observer& observer) {
     std::lock_guard lock(m_mutex);
-    m_observers.clear();
+    if (std::find(m_list.begin(), m_list.end(), observer) != m_list.end()) return false;
+    m_list.push_back(observer);
+    return true;
+}
+
+void CommunicationHistoryServiceImpl::Observers::remove(const Observer& observer) {
+    std::lock_guard lock(m_mutex);
+    std::erase(m_list, observer);
+}
+
+bool CommunicationHistoryServiceImpl::Observers::contains(const Observer& observer) const {
+    std::lock_guard lock(m_mutex);
+    return std::find(m_list.begin(), m_list.end(), observer) != m_list.end();
+}
+
+std::vector<CommunicationHistoryServiceImpl::Observer> CommunicationHistoryServiceImpl::Observers::snapshot() const {
+    std::lock_guard lock(m_mutex);
+    return m_list;
+}
+
+void CommunicationHistoryServiceImpl::Observers::clear() {
+    std::lock_guard lock(m_mutex);
+    m_list.clear();
 }
 
 // ---- contacts, telemetry ----------------------------------------------------------------------

@@ -2,12 +2,19 @@
 // steerable by tests and scripts (the methods below the contract's) and recorded in the transcript.
 #pragma once
 
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "client/services/historystore.h"
 #include "client/services/notifierimpl.h"
 #include "client/services/objects.h"
 #include "varnel/config.h"
@@ -116,12 +123,16 @@ private:
 
 class TelephonyServiceImpl : public VarnelUnified::TelephonyService {
 public:
+    TelephonyServiceImpl();
+    ~TelephonyServiceImpl() override;
+
     bool isTelephonyEnabled() const override { return m_enabled; }
     std::int32_t getConnectionStatus() const override { return m_status; }
     std::shared_ptr<VarnelUnified::PropertyNotifier> getConnectionStatusNotifier() override { return m_statusNotifier; }
     std::shared_ptr<VarnelUnified::ConversationsNotifier> getConversationsNotifier() override {
         return m_conversationsNotifier;
     }
+    // Null until the client knows its lines (see setLines / forgetLines).
     VarnelUnified::Lines getLines() const override;
     bool isMultiline() const override { return m_multiline; }
     std::uint32_t getPrimaryLineId() const override { return m_primaryLine; }
@@ -138,18 +149,32 @@ public:
     void setConnectionStatus(std::int32_t status);  // notifies
     void setMultiline(bool on) { m_multiline = on; }
     void setPrimaryLine(std::uint32_t id) { m_primaryLine = id; }
+    // The client's lines in its order; an empty list is a known "no lines".
     void setLines(std::vector<std::shared_ptr<LineData>> lines);
-    // Raises the conversations notification on the calling thread (the telephony thread).
+    void forgetLines();  // back to "lines not known" (getLines gives null)
+    std::shared_ptr<LineData> line(std::uint32_t id) const;
+
+    // Raises the conversations notification on the calling thread.
     void endConversations(VarnelUnified::Conversations gone);
+    // Raises it on the service's own telephony thread and returns at once; the future is ready once
+    // every callback of that notification has returned.
+    std::shared_future<void> endConversationsOnTelephonyThread(VarnelUnified::Conversations gone);
+    // Waits until everything handed to the telephony thread has been delivered.
+    void waitForTelephonyThread();
+    bool isTelephonyThread() const;
+    // Disconnects the module's registrations and waits until no callback into it is running.
     void dropConnections();
 
 private:
+    class TelephonyThread;
+
     std::atomic<bool> m_enabled{true};
     std::atomic<std::int32_t> m_status{static_cast<std::int32_t>(VarnelUnified::ConnectionStatus::Connected)};
     std::atomic<bool> m_multiline{false};
     std::atomic<std::uint32_t> m_primaryLine{1};
     mutable std::mutex m_mutex;
-    std::vector<std::shared_ptr<LineData>> m_lines;
+    std::optional<std::vector<std::shared_ptr<LineData>>> m_lines;
+    std::unique_ptr<TelephonyThread> m_thread;  // made on first use, under m_mutex
     std::shared_ptr<NotifierImpl<>> m_statusNotifier = std::make_shared<NotifierImpl<>>();
     std::shared_ptr<NotifierImpl<bool, VarnelUnified::Conversations, VarnelUnified::Conversations>>
         m_conversationsNotifier =
@@ -158,34 +183,80 @@ private:
 
 // ---- communication history --------------------------------------------------------------------
 
+// Keeps its records in a HistoryStore (in memory unless told to use a file) and reports every change
+// to its observers on the UI thread. What the module asks of it is recorded in the transcript.
 class CommunicationHistoryServiceImpl : public VarnelUnified::CommunicationHistoryService {
 public:
-    void registerObserver(const std::shared_ptr<VarnelUnified::CommunicationHistoryServiceObserver>& observer) override;
-    void unregisterObserver(const std::shared_ptr<VarnelUnified::CommunicationHistoryServiceObserver>& observer) override;
+    CommunicationHistoryServiceImpl();
+
+    // Registering reports the stored records to the new observer as one added event, queued to the
+    // UI thread (nothing when the service had no records when the observer registered).
+    void registerObserver(
+        const std::shared_ptr<VarnelUnified::CommunicationHistoryServiceObserver>& observer) override;
+    void unregisterObserver(
+        const std::shared_ptr<VarnelUnified::CommunicationHistoryServiceObserver>& observer) override;
+    // The module's writes. Each is stored at once and reported later through the UI thread's queue;
+    // a write the store refuses is recorded as "history.error" and reported to no one.
+    // Missed calls are saved unread, every other call read.
     void saveCallHistory(VarnelUnified::Contacts contacts, std::int64_t startTime, std::int64_t endTime,
                          std::int64_t duration, VarnelUnified::CommunicationHistoryCallType callType, bool conference,
                          const std::string& number, const std::string& forParty,
                          VarnelUnified::PhoneNumberType numberType,
                          VarnelUnified::CommunicationHistoryCallProtocolType protocol, std::uint32_t lineId) override;
+    // Reported as removed events.
     void deleteEvents(VarnelUnified::HistoryIds ids) override;
+    // The records that were unread are reported as added events with the same ids, now read.
     void markEventsRead(VarnelUnified::HistoryIds ids) override;
     void setLocalNumber(const std::string& number) override;
 
-    // Steering: report records as added / removed to the observers (on the UI thread, at once).
+    // Switches to the store at `path` (a file, or HistoryStore::kInMemory for a fresh, empty one).
+    // Throws HistoryStoreError when the file is refused; the current store is kept then.
+    void useDatabase(const std::string& path);
+    std::string databasePath() const;
+
+    // Steering (tests, scripts). These report at once when called on the UI thread, else through
+    // its queue, and throw HistoryStoreError when the store refuses the write.
+    // add: stores the records (id 0 gets the next free id, written into the record) and reports
+    // them as added; a record replacing a stored one of the same id reports that one as removed.
     void add(std::vector<std::shared_ptr<HistoryRecord>> records);
+    // update: replaces stored records of the same ids and reports them as added only, the way the
+    // service reports records that changed. Records with unknown ids are skipped. Returns how many.
+    std::size_t update(std::vector<std::shared_ptr<HistoryRecord>> records);
     void remove(const std::vector<std::int32_t>& ids);
-    std::vector<std::shared_ptr<HistoryRecord>> records() const;
+    // Reports exactly these events, storing nothing (for events no store would produce).
+    void deliver(VarnelUnified::HistoryItems added, VarnelUnified::HistoryItems removed);
+    // The power-event notice, on the calling thread.
+    void raisePowerEvent(std::int32_t event);
+
+    std::vector<std::shared_ptr<HistoryRecord>> records() const;  // stored records, in id order
+    std::shared_ptr<HistoryRecord> storedRecord(std::int32_t id) const;
     std::size_t observerCount() const;
     std::string localNumber() const;
     void dropObservers();
 
 private:
-    void notify(VarnelUnified::HistoryItems added, VarnelUnified::HistoryItems removed);
+    enum class Delivery { Now, Queued };
+    void notify(VarnelUnified::HistoryItems added, VarnelUnified::HistoryItems removed, Delivery delivery);
+    std::shared_ptr<HistoryStore> store() const;
+
+    using Observer = std::shared_ptr<VarnelUnified::CommunicationHistoryServiceObserver>;
+    // Shared with the reports queued to the UI thread, which may run after the service is gone.
+    class Observers {
+    public:
+        bool add(const Observer& observer);  // false when it is registered already
+        void remove(const Observer& observer);
+        bool contains(const Observer& observer) const;
+        std::vector<Observer> snapshot() const;
+        void clear();
+
+    private:
+        mutable std::mutex m_mutex;
+        std::vector<Observer> m_list;
+    };
 
     mutable std::mutex m_mutex;
-    std::vector<std::shared_ptr<HistoryRecord>> m_records;
-    std::vector<std::shared_ptr<VarnelUnified::CommunicationHistoryServiceObserver>> m_observers;
-    std::int32_t m_nextId = 1;
+    std::shared_ptr<HistoryStore> m_store;
+    std::shared_ptr<Observers> m_observers = std::make_shared<Observers>();
     std::string m_localNumber;
 };
 

@@ -1,104 +1,171 @@
 // chsim: loads the built CallHistoryPlugin module through its exported entry points, exactly as the
-// client does, drives it, and prints what it did (the transcript), line by line.
+// client does, drives it with a scenario script and prints what it did, line by line.
 #include <cstdio>
-#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
-#include "client/host/standinclient.h"
-#include "client/record/transcript.h"
+#include "client/sim/demo.h"
+#include "client/sim/runner.h"
 
 namespace {
 
 const char kUsage[] =
-    "usage: chsim [--module PATH] [--levels LIST] COMMAND\n"
+    "usage: chsim [OPTIONS] COMMAND\n"
     "\n"
     "commands:\n"
-    "  demo        play the built-in scenario: the client loads the module, initialises it,\n"
-    "              starts it, logs in with telephony and loads the hub; prints the transcript\n"
-    "  help        this text\n"
+    "  run SCRIPT    run a scenario script (- reads it from standard input)\n"
+    "  check SCRIPT  check a script's lines without running anything\n"
+    "  demo          play the built-in demo: calls of a morning on two lines, filters, a selected row;\n"
+    "                prints the Recents tab and writes PNG snapshots (it says where)\n"
+    "  help [VERB]   this text, or what a verb does (help \"call ended\" or help call ended)\n"
     "\n"
     "options:\n"
-    "  --module PATH   the module to load (default: the one built with chsim)\n"
-    "  --levels LIST   log levels to print, e.g. 2,3,4,5 (default: all)\n"
+    "  --module PATH  the module to load (default: the one built with chsim)\n"
+    "  --db FILE      the SQLite file of the client's history (default: in memory for scripts, and for the\n"
+    "                 demo DATA/history.sqlite, so the demo's calls are there again on the next run)\n"
+    "  --out DIR      where snapshots are written (default: the current folder; the demo: DATA)\n"
+    "  --levels LIST  log levels the transcript prints, such as 2,3,5, or all (default) or none\n"
+    "  --quiet        print no transcript, only chsim's own lines (steps, show, snapshots)\n"
+    "  --no-echo      do not print each step before it runs\n"
+    "  --update       expect show-file writes the expected file instead of comparing\n"
     "\n"
-    "Each transcript line is one event: its kind, then its fields as key=value in a fixed order.\n";
+    "DATA is $XDG_DATA_HOME/chsim, or ~/.local/share/chsim.\n"
+    "\n"
+    "A script has one step per line: a verb and its values; # starts a comment. Each transcript line is\n"
+    "one event: its kind, then its fields as key=value in a fixed order. Lines chsim adds start with >\n"
+    "(the step) or # (notes). Exit status: 0 when every step worked, 1 when a step failed or an\n"
+    "expectation did not hold, 2 when the script or the command line is wrong.\n"
+    "\n"
+    "verbs (docs/scenarios.md has a worked example for each):\n";
 
-struct Options {
-    std::string module = CH_DEFAULT_MODULE;
-    std::vector<std::string> levels;  // empty: all
-    std::string command = "demo";
-};
-
-bool levelShown(const Options& options, const client::Event& e) {
-    if (e.kind != "log" && e.kind != "log.ui") return true;
-    if (options.levels.empty()) return true;
-    for (const auto& level : options.levels)
-        if (e.field("level") == level) return true;
-    return false;
+int usageError(const std::string& message) {
+    std::fprintf(stderr, "chsim: %s (chsim --help tells more)\n", message.c_str());
+    return chsim::kRunBadScript;
 }
 
-// Module path, source line and module name vary by build; the printed line leaves them out.
-std::string printable(const client::Event& e) {
-    client::Event shown{e.kind, {}};
-    for (const auto& field : e.fields)
-        if (field.first != "module" && field.first != "line") shown.fields.push_back(field);
-    return shown.toLine();
+bool readFile(const std::string& path, std::string& text) {
+    if (path == "-") {
+        std::stringstream buffer;
+        buffer << std::cin.rdbuf();
+        text = buffer.str();
+        return true;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    text = buffer.str();
+    return true;
 }
 
-int demo(const Options& options) {
-    client::Transcript::instance().setListener([&](const client::Event& e) {
-        if (levelShown(options, e)) std::printf("%s\n", printable(e).c_str());
-    });
-    client::StandInClient app({options.module, client::PluginModule::Copy::Shared});
-    if (!app.module().isLoaded()) {
-        std::fprintf(stderr, "chsim: cannot load %s: %s\n", options.module.c_str(), app.module().error().c_str());
-        return 1;
+int help(const std::vector<std::string>& words) {
+    if (words.empty()) {
+        std::fputs(kUsage, stdout);
+        std::fputs(chsim::verbList().c_str(), stdout);
+        return 0;
     }
-    std::printf("# chsim: loaded %s\n", options.module.c_str());
-    if (FAILED(app.init())) {
-        std::fprintf(stderr, "chsim: the module did not initialise\n");
-        return 1;
+    std::string name;
+    for (const auto& w : words) name += (name.empty() ? "" : " ") + w;
+    const chsim::Verb* verb = chsim::findVerb(name);
+    if (!verb) {
+        std::string members;
+        for (const auto& v : chsim::allVerbs())
+            if (v.name.rfind(name + " ", 0) == 0) members += "  " + v.name + "  " + v.summary + "\n";
+        if (!members.empty()) {
+            std::printf("verbs that start with '%s':\n%s", name.c_str(), members.c_str());
+            return 0;
+        }
+        return usageError("no verb '" + name + "'");
     }
-    app.start();
-    app.login(true);
-    app.hubLoaded(1, L"MainHub", nullptr);
-    std::printf("# chsim: the hub shows %zu plug-in tab(s)\n", app.host().tabHost.tabs().size());
-    for (const auto& tab : app.host().tabHost.tabs())
-        std::printf("#   tab \"%s\" titled \"%s\" on hub %u\n", tab.name.c_str(), tab.title.c_str(), tab.hubId);
-    app.logout();
-    app.stop();
-    app.shutdown();
-    client::Transcript::instance().setListener(nullptr);
+    std::fputs(chsim::verbHelp(*verb).c_str(), stdout);
     return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    Options options;
+    chsim::RunOptions options;
+    options.modulePath = CH_DEFAULT_MODULE;
+    std::vector<std::string> words;
+    bool dbGiven = false, outGiven = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
-        if (arg == "--help" || arg == "-h" || arg == "help") {
-            std::fputs(kUsage, stdout);
-            return 0;
-        }
-        if (arg == "--module" && i + 1 < argc) {
-            options.module = argv[++i];
-        } else if (arg == "--levels" && i + 1 < argc) {
-            std::string list = argv[++i];
-            for (std::size_t start = 0; start <= list.size();) {
-                std::size_t comma = list.find(',', start);
-                if (comma == std::string::npos) comma = list.size();
-                if (comma > start) options.levels.push_back(list.substr(start, comma - start));
-                start = comma + 1;
+        auto value = [&](const char* what) -> const char* {
+            if (i + 1 >= argc) return nullptr;
+            (void)what;
+            return argv[++i];
+        };
+        if (arg == "--help" || arg == "-h") return help({});
+        if (arg == "--module" || arg == "--db" || arg == "--out" || arg == "--levels") {
+            const char* v = value(arg.c_str());
+            if (!v) return usageError(arg + " needs a value");
+            if (arg == "--module") options.modulePath = v;
+            if (arg == "--db") {
+                options.database = v;
+                dbGiven = true;
             }
-        } else if (arg == "demo") {
-            options.command = arg;
+            if (arg == "--out") {
+                options.outputDir = v;
+                outGiven = true;
+            }
+            if (arg == "--levels") {
+                auto levels = chsim::parseLevels(v);
+                if (!levels) return usageError(std::string("--levels: expected all, none or levels such as 2,3,5, got '") + v + "'");
+                options.levels = *levels;
+            }
+        } else if (arg == "--quiet") {
+            options.printTranscript = false;
+        } else if (arg == "--no-echo") {
+            options.echoSteps = false;
+        } else if (arg == "--update") {
+            options.updateExpected = true;
+        } else if (!arg.empty() && arg[0] == '-' && arg != "-") {
+            return usageError("unknown option '" + arg + "'");
         } else {
-            std::fprintf(stderr, "chsim: unknown argument '%s'\n\n%s", arg.c_str(), kUsage);
-            return 2;
+            words.push_back(arg);
         }
     }
-    return demo(options);
+    if (words.empty()) return help({});
+    const std::string command = words[0];
+    words.erase(words.begin());
+
+    if (command == "help") return help(words);
+    if (command == "run" || command == "check") {
+        if (words.size() != 1) return usageError(command + " takes one script");
+        std::string text;
+        if (!readFile(words[0], text)) return usageError("cannot read " + words[0]);
+        std::filesystem::path script(words[0]);
+        options.scriptName = words[0] == "-" ? "stdin" : words[0];
+        options.scriptDir = words[0] == "-" || !script.has_parent_path() ? std::filesystem::path(".") : script.parent_path();
+        if (command == "check") {
+            auto errors = chsim::Runner::check(text);
+            for (const auto& e : errors)
+                std::fprintf(stderr, "%s:%d: error: %s\n", options.scriptName.c_str(), e.line, e.message.c_str());
+            return errors.empty() ? chsim::kRunPassed : chsim::kRunBadScript;
+        }
+        chsim::Runner runner(options);
+        return runner.run(text);
+    }
+    if (command == "demo") {
+        if (!words.empty()) return usageError("demo takes no script");
+        auto data = chsim::demoDataDir();
+        if (!dbGiven) options.database = (data / "history.sqlite").string();
+        if (!outGiven) options.outputDir = data;
+        options.scriptName = "demo";
+        int result = 0;
+        {
+            chsim::Runner runner(options);
+            std::printf("# chsim demo: the module %s, the history in %s\n", options.modulePath.c_str(),
+                        options.database.c_str());
+            result = runner.run(chsim::demoScript());
+        }
+        if (result == chsim::kRunPassed)
+            std::printf("# chsim demo: the snapshots recents.png, recents-missed.png and recents-selected.png are in %s\n",
+                        options.outputDir.string().c_str());
+        return result;
+    }
+    return usageError("unknown command '" + command + "'");
 }

@@ -26,16 +26,20 @@ bool TelephonyUtils::IsMultiline(const std::shared_ptr<VarnelUnified::TelephonyS
 
 std::vector<std::shared_ptr<VarnelUnified::TelephonyLine>> TelephonyUtils::GetLines(
     VarnelUnified::ServiceFactory* factory) {
+    std::vector<std::shared_ptr<VarnelUnified::TelephonyLine>> out;
     auto telephony = telephonyOf(factory);
-    if (!telephony) return {};
-    auto lines = telephony->getLines();
-    return lines ? *lines : std::vector<std::shared_ptr<VarnelUnified::TelephonyLine>>{};
+    auto lines = telephony ? telephony->getLines() : nullptr;
+    if (!lines) return out;
+    // Without empty entries: callers index the list and read every line.
+    for (const auto& line : *lines)
+        if (line) out.push_back(line);
+    return out;
 }
 
 std::shared_ptr<VarnelUnified::TelephonyLine> TelephonyUtils::GetLineByIDWithAllStatus(
     VarnelUnified::ServiceFactory* factory, std::uint32_t id) {
     for (const auto& line : GetLines(factory))
-        if (line && line->getId() == id) return line;
+        if (line->getId() == id) return line;
     return nullptr;
 }
 
@@ -49,6 +53,7 @@ std::shared_ptr<VarnelUnified::TelephonyLine> TelephonyUtils::GetPrimaryLine(Var
     auto telephony = telephonyOf(factory);
     if (!telephony) return nullptr;
     if (auto line = GetLineByIDWithAllStatus(factory, telephony->getPrimaryLineId())) return line;
+    // The client falls back to its first line when the primary one is gone.
     auto lines = GetLines(factory);
     return lines.empty() ? nullptr : lines.front();
 }

@@ -5,10 +5,10 @@
 #include <memory>
 #include <vector>
 
+#include "varnel/telephony.h"
+
 namespace VarnelUnified {
 class ServiceFactory;
-class TelephonyService;
-class TelephonyLine;
 }  // namespace VarnelUnified
 
 namespace TelephonyUtils {
@@ -16,6 +16,8 @@ namespace TelephonyUtils {
 // Telephony is available for the logged-in user (false without a factory).
 bool isDrovoOrP2PEnabled(VarnelUnified::ServiceFactory* factory);
 bool IsMultiline(const std::shared_ptr<VarnelUnified::TelephonyService>& telephony);
+// The client's lines in its order, without empty entries. Empty when there is no telephony service
+// or it knows no lines (yet).
 std::vector<std::shared_ptr<VarnelUnified::TelephonyLine>> GetLines(VarnelUnified::ServiceFactory* factory);
 std::shared_ptr<VarnelUnified::TelephonyLine> GetPrimaryLine(VarnelUnified::ServiceFactory* factory);
 std::int32_t GetPrimaryLineID(VarnelUnified::ServiceFactory* factory);

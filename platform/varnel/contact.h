@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "varnel/notifier.h"
+#include "varnel/presence.h"
 
 namespace VarnelUnified {
 
@@ -44,6 +45,8 @@ public:
     virtual std::string getPresenceAddress() const = 0;
     // Raised when the display name changes.
     virtual std::shared_ptr<PropertyNotifier> getDisplayNameChangedNotifier() = 0;
+    // The contact's presence; empty when the client has none for it.
+    virtual std::shared_ptr<Presence> getPresence() const = 0;
 };
 
 using Contacts = std::shared_ptr<std::vector<std::shared_ptr<Contact>>>;

@@ -1,0 +1,327 @@
+// The windows' own handling of messages: texts, colours, the push button and menu item click, the
+// edit field, the scroll box state, and commands and context menus going on to the parent.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "client/lum/liststate.h"
+#include "client/lum/toolkit.h"
+#include "client/lum/windowtree.h"
+#include "lum/lumapp.h"
+#include "lum/lumcontrols.h"
+
+namespace client::lum {
+namespace {
+
+constexpr UINT kVkBack = 0x08;
+constexpr UINT kVkEnd = 0x23;
+constexpr UINT kVkHome = 0x24;
+constexpr UINT kVkLeft = 0x25;
+constexpr UINT kVkRight = 0x27;
+
+bool isButton(const Window& w) { return w.cls == WindowClass::PushButton || w.cls == WindowClass::MenuItem; }
+bool isEnabled(const Window& w) { return !(w.style & WS_DISABLED); }
+
+void notifyParent(HWND control, WORD code) {
+    Window* w = win(control);
+    if (!w) return;
+    HWND parent = w->parent;
+    UINT id = w->ctrlId;
+    if (win(parent)) dispatch(parent, WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(control));
+}
+
+void editSetText(Window& w, std::wstring text, int caret) {
+    HWND handle = w.handle;
+    WindowExtra& e = w.ext();
+    e.text = std::move(text);
+    e.selStart = e.selEnd = caret;
+    notifyParent(handle, EN_CHANGE);
+}
+
+bool near(float a, float b) { return std::fabs(a - b) <= 2.0f; }
+
+// The toolkit's own size handling: children that fill the window, or hold on to its right or
+// bottom edge, follow the change; the rest keep their place. List items are the list's to place.
+void arrangeChildren(Window& w) {
+    float oldW = w.laidW, oldH = w.laidH;
+    float dx = w.w - oldW, dy = w.h - oldH;
+    w.laidW = w.w;
+    w.laidH = w.h;
+    if (dx == 0 && dy == 0) return;
+    std::vector<HWND> resized;
+    forEachChild(w, [&](Window& c) {
+        if (c.itemOf || c.popup) return;
+        float cw = c.w, ch = c.h;
+        bool right = near(c.x + c.w, oldW);
+        bool bottom = near(c.y + c.h, oldH);
+        if (right && near(c.x, 0)) c.w = std::max(0.0f, c.w + dx);
+        else if (right) c.x += dx;
+        if (bottom && near(c.y, 0)) c.h = std::max(0.0f, c.h + dy);
+        else if (bottom) c.y += dy;
+        if (c.w != cw || c.h != ch) resized.push_back(c.handle);
+    });
+    if (w.hostOf) markLayoutDirty(w.hostOf);
+    for (HWND h : resized)
+        if (Window* c = win(h)) {
+            if (c->hostOf) markLayoutDirty(c->hostOf);
+            dispatch(h, WM_SIZE, 0, MAKELPARAM(static_cast<int>(std::lround(c->w)), static_cast<int>(std::lround(c->h))));
+        }
+}
+
+}  // namespace
+
+LRESULT defaultProcess(Window& w, UINT message, WPARAM wParam, LPARAM lParam, bool& handled) {
+    handled = false;
+    switch (message) {
+    case WM_SETTEXT: {
+        std::wstring text = lParam ? reinterpret_cast<const wchar_t*>(lParam) : L"";
+        handled = true;
+        if (w.cls == WindowClass::Edit) {
+            editSetText(w, std::move(text), 0);
+        } else if (w.native && !w.entry) {
+            w.ext().name = std::move(text);
+        } else {
+            w.ext().text = std::move(text);
+        }
+        return TRUE;
+    }
+    case WM_GETTEXT: {
+        handled = true;
+        std::wstring text = textOf(w);
+        auto* buffer = reinterpret_cast<wchar_t*>(lParam);
+        if (!buffer || wParam == 0) return 0;
+        std::size_t n = std::min<std::size_t>(text.size(), wParam - 1);
+        std::copy_n(text.begin(), n, buffer);
+        buffer[n] = L'\0';
+        return static_cast<LRESULT>(n);
+    }
+    case WM_GETTEXTLENGTH:
+        handled = true;
+        return static_cast<LRESULT>(textOf(w).size());
+    case LUM_WM_SETACCTEXT:
+        handled = true;
+        w.ext().accText = lParam ? reinterpret_cast<const wchar_t*>(lParam) : L"";
+        return TRUE;
+    case LUM_WM_SETTOOLTIP:
+        handled = true;
+        w.ext().tooltip = lParam ? reinterpret_cast<const wchar_t*>(lParam) : L"";
+        return TRUE;
+    case LUM_WM_SETTEXTCOLOR:
+        handled = true;
+        w.ext().textColor = static_cast<std::uint32_t>(wParam);
+        return TRUE;
+    case LUM_WM_GETSCROLLSTATE: {
+        if (w.cls != WindowClass::ScrollBox) return 0;
+        handled = true;
+        flushLayouts();
+        auto* state = reinterpret_cast<LumScrollState*>(lParam);
+        if (!state) return FALSE;
+        float content = w.extra ? w.extra->contentHeight : 0;
+        state->page = static_cast<int>(w.h);
+        state->range = static_cast<int>(std::max(0.0f, content - w.h));
+        state->position = w.extra ? w.extra->scrollPos : 0;
+        return TRUE;
+    }
+    case WM_SIZE:
+        handled = true;
+        arrangeChildren(w);
+        return 0;
+    case WM_COMMAND:
+    case WM_CONTEXTMENU:
+        if (Window* parent = win(w.parent)) return dispatch(parent->handle, message, wParam, lParam, &handled);
+        return 0;
+    case WM_LBUTTONDOWN:
+        if (isButton(w) && isEnabled(w)) {
+            handled = true;
+            w.ext().pressed = true;
+            w.ext().buttonState = LUM_STATE_DOWN;
+        }
+        return 0;
+    case WM_LBUTTONUP:
+        if (isButton(w)) {
+            handled = true;
+            bool click = w.extra && w.extra->pressed && isEnabled(w);
+            if (w.extra) {
+                w.extra->pressed = false;
+                w.extra->buttonState = LUM_STATE_NORMAL;
+            }
+            if (click) notifyParent(w.handle, BN_CLICKED);
+        }
+        return 0;
+    case WM_KEYDOWN:
+        if (isButton(w) && wParam == VK_RETURN && isEnabled(w)) {
+            handled = true;
+            notifyParent(w.handle, BN_CLICKED);
+        } else if (w.cls == WindowClass::Edit) {
+            std::wstring text = textOf(w);
+            WindowExtra& e = w.ext();
+            int size = static_cast<int>(text.size());
+            switch (wParam) {
+            case VK_DELETE:
+                handled = true;
+                if (e.selStart != e.selEnd) {
+                    int a = std::min(e.selStart, e.selEnd), b = std::max(e.selStart, e.selEnd);
+                    text.erase(static_cast<std::size_t>(a), static_cast<std::size_t>(b - a));
+                    editSetText(w, text, a);
+                } else if (e.selEnd < size) {
+                    text.erase(static_cast<std::size_t>(e.selEnd), 1);
+                    editSetText(w, text, e.selEnd);
+                }
+                break;
+            case kVkLeft: handled = true; e.selStart = e.selEnd = std::max(0, std::min(e.selStart, e.selEnd) - 1); break;
+            case kVkRight: handled = true; e.selStart = e.selEnd = std::min(size, std::max(e.selStart, e.selEnd) + 1); break;
+            case kVkHome: handled = true; e.selStart = e.selEnd = 0; break;
+            case kVkEnd: handled = true; e.selStart = e.selEnd = size; break;
+            default: break;
+            }
+        }
+        return 0;
+    case WM_KEYUP:
+        if (isButton(w) && wParam == VK_SPACE && isEnabled(w)) {
+            handled = true;
+            notifyParent(w.handle, BN_CLICKED);
+        }
+        return 0;
+    case WM_CHAR:
+        if (w.cls == WindowClass::Edit && isEnabled(w)) {
+            auto ch = static_cast<wchar_t>(wParam);
+            std::wstring text = textOf(w);
+            WindowExtra& e = w.ext();
+            int size = static_cast<int>(text.size());
+            int a = std::clamp(std::min(e.selStart, e.selEnd), 0, size);
+            int b = std::clamp(std::max(e.selStart, e.selEnd), 0, size);
+            if (ch == kVkBack) {
+                handled = true;
+                if (a < b) {
+                    text.erase(static_cast<std::size_t>(a), static_cast<std::size_t>(b - a));
+                    editSetText(w, text, a);
+                } else if (a > 0) {
+                    text.erase(static_cast<std::size_t>(a - 1), 1);
+                    editSetText(w, text, a - 1);
+                }
+            } else if (ch >= 32) {
+                handled = true;
+                text.replace(static_cast<std::size_t>(a), static_cast<std::size_t>(b - a), 1, ch);
+                editSetText(w, text, a + 1);
+            }
+        }
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+}  // namespace client::lum
+
+using namespace client::lum;
+
+void lumButtonSetForePic(HWND button, UINT pictureId, HINSTANCE module) {
+    Window* w = win(button);
+    if (!w) return;
+    WindowExtra& e = w->ext();
+    e.forePic = pictureId;
+    e.forePicModule = module;
+    e.forePicture = pictureId ? CLumApp::GetCurrentSession()->LoadPicture(module, pictureId, w->dpi) : nullptr;
+}
+
+void lumButtonSetForePicture(HWND button, const LumPicture& picture) {
+    Window* w = win(button);
+    if (!w) return;
+    WindowExtra& e = w->ext();
+    e.forePic = picture ? picture->id : 0;
+    e.forePicModule = nullptr;
+    e.forePicture = picture;
+}
+
+UINT lumButtonGetForePic(HWND button) {
+    Window* w = win(button);
+    if (!w) return 0;
+    if (w->extra && w->extra->forePic) return *w->extra->forePic;
+    return w->entry ? w->entry->forePic : 0;
+}
+
+void lumButtonSetPicSize(HWND button, int width, int height) {
+    if (Window* w = win(button)) w->ext().picSize = SIZE{width, height};
+}
+
+SIZE lumButtonGetPicSize(HWND button) {
+    Window* w = win(button);
+    if (!w) return SIZE{0, 0};
+    if (w->extra && w->extra->picSize) return *w->extra->picSize;
+    return w->entry ? w->entry->picSize : SIZE{0, 0};
+}
+
+void lumButtonSetState(HWND button, int state) {
+    if (Window* w = win(button)) w->ext().buttonState = state;
+}
+
+int lumButtonGetState(HWND button) {
+    Window* w = win(button);
+    if (!w) return LUM_STATE_NORMAL;
+    if (w->style & WS_DISABLED) return LUM_STATE_DISABLED;
+    return w->extra ? w->extra->buttonState : LUM_STATE_NORMAL;
+}
+
+float lumButtonGetTextOffset(HWND button) {
+    Window* w = win(button);
+    if (!w) return 0;
+    // Padding on the left, then the picture and its gap when the picture goes before the text.
+    float offset = w->entry ? w->entry->padding[0] : 0;
+    return offset;
+}
+
+void lumSetTooltip(HWND window, const std::wstring& tooltip) {
+    dispatch(window, LUM_WM_SETTOOLTIP, 0, reinterpret_cast<LPARAM>(tooltip.c_str()));
+}
+
+void lumEditGetSel(HWND edit, int* start, int* end) {
+    Window* w = win(edit);
+    int a = 0, b = 0;
+    if (w && w->extra) {
+        a = w->extra->selStart;
+        b = w->extra->selEnd;
+    }
+    if (start) *start = a;
+    if (end) *end = b;
+}
+
+void lumEditSetSel(HWND edit, int start, int end) {
+    Window* w = win(edit);
+    if (!w) return;
+    int size = static_cast<int>(textOf(*w).size());
+    // -1 stands for the end of the text, as with EM_SETSEL.
+    auto clampPos = [&](int p) { return p < 0 || p > size ? size : p; };
+    WindowExtra& e = w->ext();
+    e.selStart = clampPos(start);
+    e.selEnd = clampPos(end);
+}
+
+void lumSetTextColor(HWND window, std::uint32_t argb) { dispatch(window, LUM_WM_SETTEXTCOLOR, argb, 0); }
+
+LumScrollState lumScrollBoxGetState(HWND scrollBox) {
+    LumScrollState state{0, 0, 0.0f};
+    dispatch(scrollBox, LUM_WM_GETSCROLLSTATE, 0, reinterpret_cast<LPARAM>(&state));
+    return state;
+}
+
+void lumScrollBoxSetPos(HWND scrollBox, float position) {
+    Window* w = win(scrollBox);
+    if (!w || w->cls != WindowClass::ScrollBox) return;
+    flushLayouts();
+    // A list inside scrolls its items; otherwise only the position is kept.
+    for (HWND h : subtree(scrollBox)) {
+        Window* c = win(h);
+        if (c && c->hostOf && c->hostOf->scrollBox == scrollBox) {
+            c->hostOf->setScrollPos(position);
+            return;
+        }
+    }
+    float range = std::max(0.0f, (w->extra ? w->extra->contentHeight : 0) - w->h);
+    position = std::clamp(position, 0.0f, range);
+    WindowExtra& e = w->ext();
+    if (e.scrollPos == position) return;
+    e.scrollPos = position;
+    float reported = position;
+    dispatch(scrollBox, LUM_WM_SCROLLPOSCHANGED, 0, reinterpret_cast<LPARAM>(&reported));
+}
+

@@ -1,0 +1,327 @@
+// User input as the toolkit delivers it: pointer messages to the deepest visible window under the
+// pointer, keys and characters to the focused window, the hover and leave pair, the scroll wheel.
+#include <algorithm>
+#include <cmath>
+
+#include "client/lum/liststate.h"
+#include "client/lum/toolkit.h"
+#include "client/lum/windowtree.h"
+#include "client/record/transcript.h"
+#include "client/win/winstate.h"
+#include "lum/lumcontrols.h"
+#include "lum/lumwindow.h"
+
+namespace client::lum {
+namespace {
+
+constexpr UINT kVkBack = 0x08;
+constexpr UINT kVkTab = 0x09;
+constexpr UINT kVkEscape = 0x1B;
+constexpr WPARAM kMkLButton = 0x0001;
+constexpr WPARAM kMkRButton = 0x0002;
+constexpr WPARAM kMkShift = 0x0004;
+constexpr WPARAM kMkControl = 0x0008;
+constexpr float kWheelStep = 48.0f;
+
+HWND g_hover = nullptr;
+
+// Holds the modifier keys down for the length of one input, as GetKeyState reports them.
+class HeldModifiers {
+public:
+    explicit HeldModifiers(unsigned modifiers) : m_ctrl(modifiers & kCtrl), m_shift(modifiers & kShift) {
+        if (m_ctrl) client::setKeyDown(VK_CONTROL, true);
+        if (m_shift) client::setKeyDown(VK_SHIFT, true);
+    }
+    ~HeldModifiers() {
+        if (m_ctrl) client::setKeyDown(VK_CONTROL, false);
+        if (m_shift) client::setKeyDown(VK_SHIFT, false);
+    }
+    HeldModifiers(const HeldModifiers&) = delete;
+    HeldModifiers& operator=(const HeldModifiers&) = delete;
+
+private:
+    bool m_ctrl;
+    bool m_shift;
+};
+
+WPARAM mouseFlags(unsigned modifiers, WPARAM buttons) {
+    return buttons | ((modifiers & kCtrl) ? kMkControl : 0) | ((modifiers & kShift) ? kMkShift : 0);
+}
+
+// Mouse coordinates go in the client coordinates of the native window hosting the element.
+LPARAM pointParam(POINTF point) {
+    return MAKELPARAM(static_cast<int>(std::lround(point.x)), static_cast<int>(std::lround(point.y)));
+}
+
+bool enabledChain(HWND window) {
+    for (Window* w = win(window); w; w = win(w->parent)) {
+        if (w->style & WS_DISABLED) return false;
+        if (w->native) break;
+    }
+    return true;
+}
+
+// Offers the input to the control's ancestors first; true when one of them kept it.
+bool offerToAncestors(HWND target, UINT message, WPARAM wParam, LPARAM lParam) {
+    Window* w = win(target);
+    if (!w) return true;
+    std::vector<HWND> ancestors;
+    for (Window* p = win(w->parent); p; p = win(p->parent)) ancestors.push_back(p->handle);
+    UINT id = w->ctrlId;
+    for (HWND a : ancestors) {
+        if (!win(a) || !win(target)) return true;
+        LumChildInput input{target, message, wParam, lParam, FALSE};
+        dispatch(a, LUM_WM_CHILDINPUT, id, reinterpret_cast<LPARAM>(&input));
+        if (input.handled) return true;
+    }
+    return !win(target);
+}
+
+void deliverPointer(HWND target, UINT message, WPARAM flags, POINTF point) {
+    if (!win(target)) return;
+    if (message != WM_MOUSEMOVE && offerToAncestors(target, message, flags, pointParam(point))) return;
+    dispatch(target, message, flags, pointParam(point));
+    // A release inside a list item selects the item, whatever the controls in it did.
+    if (message == WM_LBUTTONUP)
+        for (Window* w = win(target); w; w = win(w->parent))
+            if (w->itemOf) {
+                listItemClicked(w->handle);
+                break;
+            }
+}
+
+// The nearest tab stop at or above the window: a click gives it the focus.
+HWND focusTarget(HWND window) {
+    for (Window* w = win(window); w; w = win(w->parent)) {
+        if (w->style & WS_TABSTOP) return w->handle;
+        if (w->native) break;
+    }
+    return nullptr;
+}
+
+HWND resolve(HWND native, POINTF point) {
+    Window* n = win(native);
+    if (!n) return nullptr;
+    HWND target = windowAt(native, point);
+    if (!target || !enabledChain(target)) return nullptr;
+    return target;
+}
+
+// The middle of a window in its host's client coordinates, and the host.
+std::pair<HWND, POINTF> middleOf(HWND window) {
+    Window* w = win(window);
+    if (!w || !isVisible(*w)) return {nullptr, {0, 0}};
+    flushLayouts();
+    HWND host = nativeHost(window);
+    RECTF r = hostRect(*w);
+    return {host, POINTF{(r.left + r.right) / 2, (r.top + r.bottom) / 2}};
+}
+
+// A press outside the open popup closes it; a press on the popup's own button only closes it.
+bool closePopupOnPress(HWND target) {
+    PopupState popup = openPopup();
+    if (!popup.popup || isAncestorOrSelf(popup.popup, target)) return false;
+    bool onButton = popup.button && isAncestorOrSelf(popup.button, target);
+    closePopup(false);
+    return onButton;
+}
+
+void moveHover(HWND target, POINTF point) {
+    if (g_hover && !win(g_hover)) g_hover = nullptr;
+    if (g_hover != target && g_hover) {
+        HWND old = g_hover;
+        g_hover = target;
+        dispatch(old, WM_MOUSELEAVE, reinterpret_cast<WPARAM>(target), 0);
+    }
+    g_hover = target;
+    if (target) deliverPointer(target, WM_MOUSEMOVE, 0, point);
+}
+
+HWND listWindowFor(HWND focus) {
+    for (Window* w = win(focus); w; w = win(w->parent)) {
+        if (w->itemOf) return nullptr;  // an item handles its own keys
+        if (w->listOf) return w->handle == focus ? nullptr : w->handle;
+    }
+    return nullptr;
+}
+
+bool deliverKey(UINT message, WPARAM wParam) {
+    HWND focus = focusWindow();
+    if (!focus) return false;
+    if (offerToAncestors(focus, message, wParam, 0)) return true;
+    bool handled = false;
+    dispatch(focus, message, wParam, 0, &handled);
+    if (!handled && message != WM_KEYUP)
+        if (HWND list = listWindowFor(focus)) dispatch(list, message, wParam, 0, &handled);
+    return handled;
+}
+
+std::vector<HWND> tabStops(HWND root) {
+    std::vector<HWND> stops;
+    for (HWND h : subtree(root)) {
+        Window* w = win(h);
+        if (w && (w->style & WS_TABSTOP) && isVisible(*w) && enabledChain(h)) stops.push_back(h);
+    }
+    return stops;
+}
+
+void moveFocusByTab(bool backwards) {
+    HWND focus = focusWindow();
+    HWND root = focus;
+    for (Window* w = win(focus); w; w = win(w->parent)) root = w->handle;
+    std::vector<HWND> stops = tabStops(root);
+    if (stops.empty()) return;
+    auto it = std::find(stops.begin(), stops.end(), focus);
+    std::size_t index = it == stops.end() ? 0 : static_cast<std::size_t>(it - stops.begin());
+    if (it != stops.end()) index = backwards ? (index + stops.size() - 1) % stops.size() : (index + 1) % stops.size();
+    setFocusWindow(stops[index]);
+}
+
+WPARAM characterOf(UINT virtualKey) {
+    switch (virtualKey) {
+    case VK_RETURN: return 13;
+    case VK_SPACE: return 32;
+    case kVkBack: return 8;
+    default: return 0;
+    }
+}
+
+}  // namespace
+
+HWND hoveredWindow() {
+    if (g_hover && !win(g_hover)) g_hover = nullptr;
+    return g_hover;
+}
+
+HWND clickAt(HWND native, POINTF point, unsigned modifiers) {
+    HWND target = resolve(native, point);
+    if (!target) return nullptr;
+    record("lum.input", {{"action", "click"}, {"window", describe(target)}});
+    if (closePopupOnPress(target) || !win(target)) return target;
+    HeldModifiers held(modifiers);
+    moveHover(target, point);
+    if (HWND focus = focusTarget(target)) setFocusWindow(focus);
+    deliverPointer(target, WM_LBUTTONDOWN, mouseFlags(modifiers, kMkLButton), point);
+    deliverPointer(target, WM_LBUTTONUP, mouseFlags(modifiers, 0), point);
+    return target;
+}
+
+HWND click(HWND window, unsigned modifiers) {
+    auto [host, point] = middleOf(window);
+    return host ? clickAt(host, point, modifiers) : nullptr;
+}
+
+HWND doubleClickAt(HWND native, POINTF point) {
+    HWND target = resolve(native, point);
+    if (!target) return nullptr;
+    record("lum.input", {{"action", "doubleclick"}, {"window", describe(target)}});
+    if (closePopupOnPress(target) || !win(target)) return target;
+    moveHover(target, point);
+    if (HWND focus = focusTarget(target)) setFocusWindow(focus);
+    deliverPointer(target, WM_LBUTTONDOWN, kMkLButton, point);
+    deliverPointer(target, WM_LBUTTONUP, 0, point);
+    deliverPointer(target, WM_LBUTTONDBLCLK, kMkLButton, point);
+    deliverPointer(target, WM_LBUTTONUP, 0, point);
+    return target;
+}
+
+HWND doubleClick(HWND window) {
+    auto [host, point] = middleOf(window);
+    return host ? doubleClickAt(host, point) : nullptr;
+}
+
+HWND rightClickAt(HWND native, POINTF point) {
+    HWND target = resolve(native, point);
+    if (!target) return nullptr;
+    record("lum.input", {{"action", "rightclick"}, {"window", describe(target)}});
+    if (closePopupOnPress(target) || !win(target)) return target;
+    moveHover(target, point);
+    deliverPointer(target, WM_RBUTTONDOWN, kMkRButton, point);
+    deliverPointer(target, WM_RBUTTONUP, 0, point);
+    if (!win(target)) return target;
+    POINTF screen = point;
+    lumClientToScreen(native, &screen);
+    dispatch(target, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(target), pointParam(screen));
+    return target;
+}
+
+HWND rightClick(HWND window) {
+    auto [host, point] = middleOf(window);
+    return host ? rightClickAt(host, point) : nullptr;
+}
+
+HWND hoverAt(HWND native, POINTF point) {
+    HWND target = resolve(native, point);
+    moveHover(target, point);
+    return target;
+}
+
+HWND hover(HWND window) {
+    auto [host, point] = middleOf(window);
+    return host ? hoverAt(host, point) : nullptr;
+}
+
+void leave() { moveHover(nullptr, {0, 0}); }
+
+bool wheelAt(HWND native, POINTF point, int notches) {
+    HWND target = resolve(native, point);
+    for (Window* w = win(target); w; w = win(w->parent)) {
+        if (w->cls != WindowClass::ScrollBox) continue;
+        LumScrollState state = lumScrollBoxGetState(w->handle);
+        lumScrollBoxSetPos(w->handle, state.position + kWheelStep * static_cast<float>(notches));
+        return true;
+    }
+    return false;
+}
+
+void scrollTo(HWND scrollBox, float position) { lumScrollBoxSetPos(scrollBox, position); }
+
+void keyDown(UINT virtualKey, unsigned modifiers) {
+    HeldModifiers held(modifiers);
+    record("lum.input", {{"action", "keydown"}, {"key", std::to_string(virtualKey)}});
+    client::setKeyDown(static_cast<int>(virtualKey), true);
+    bool handled = deliverKey(WM_KEYDOWN, virtualKey);
+    if (!handled && virtualKey == kVkTab) moveFocusByTab((modifiers & kShift) != 0);
+    if (!handled && virtualKey == kVkEscape && openPopup().popup) closePopup(true);
+}
+
+void keyUp(UINT virtualKey, unsigned modifiers) {
+    HeldModifiers held(modifiers);
+    client::setKeyDown(static_cast<int>(virtualKey), false);
+    deliverKey(WM_KEYUP, virtualKey);
+}
+
+void typeChar(wchar_t character) { deliverKey(WM_CHAR, static_cast<WPARAM>(character)); }
+
+void typeText(std::wstring_view text) {
+    for (wchar_t c : text) typeChar(c);
+}
+
+void pressKey(UINT virtualKey, unsigned modifiers) {
+    keyDown(virtualKey, modifiers);
+    if (WPARAM character = characterOf(virtualKey)) {
+        HeldModifiers held(modifiers);
+        deliverKey(WM_CHAR, character);
+    }
+    keyUp(virtualKey, modifiers);
+}
+
+void setFocus(HWND window) { setFocusWindow(window); }
+
+void resize(HWND topLevel, float width, float height) {
+    lumSetWindowPos(topLevel, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void changeDpi(HWND root, UINT dpi) { setDpi(root, dpi); }
+
+bool choosePopupItem(UINT key) {
+    HWND popup = openPopup().popup;
+    if (!popup) return false;
+    HWND item = lumGetDlgItem(popup, key);
+    if (!item || !lumIsWindowVisible(item)) return false;
+    return click(item) != nullptr;
+}
+
+void dismissPopup() { closePopup(false); }
+
+}  // namespace client::lum

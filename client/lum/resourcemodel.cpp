@@ -1,0 +1,127 @@
+#include "client/lum/resourcemodel.h"
+
+namespace client::lum {
+
+const char* windowClassName(WindowClass cls) {
+    switch (cls) {
+    case WindowClass::Native: return "native";
+    case WindowClass::Manage: return "manage";
+    case WindowClass::Window: return "window";
+    case WindowClass::PushButton: return "pushbutton";
+    case WindowClass::Static: return "static";
+    case WindowClass::Edit: return "edit";
+    case WindowClass::ScrollBox: return "scrollbox";
+    case WindowClass::ListBox: return "listbox";
+    case WindowClass::MenuItem: return "menuitem";
+    }
+    return "window";
+}
+
+const std::wstring* Entry::find(AttrId id) const {
+    for (const auto& a : attrs)
+        if (a.id == id) return &a.value;
+    return nullptr;
+}
+
+void Entry::derive() {
+    auto number = [&](AttrId id, std::int64_t fallback) {
+        const std::wstring* v = find(id);
+        auto n = v ? parseNumber(*v) : std::nullopt;
+        return n ? *n : fallback;
+    };
+    auto picture = [&](AttrId id) -> UINT {
+        const std::wstring* v = find(id);
+        auto n = v ? parsePicture(*v) : std::nullopt;
+        return n ? *n : 0;
+    };
+    auto quad = [&](AttrId id) {
+        const std::wstring* v = find(id);
+        auto q = v ? parseQuad(*v) : std::nullopt;
+        return q ? *q : std::array<float, 4>{};
+    };
+    className = find(attr::Class) ? *find(attr::Class) : L"";
+    static const std::pair<const wchar_t*, WindowClass> kClasses[] = {
+        {L"manage", WindowClass::Manage},       {L"window", WindowClass::Window},
+        {L"pushbutton", WindowClass::PushButton}, {L"static", WindowClass::Static},
+        {L"edit", WindowClass::Edit},           {L"scrollbox", WindowClass::ScrollBox},
+        {L"listbox", WindowClass::ListBox},     {L"menuitem", WindowClass::MenuItem}};
+    cls = WindowClass::Window;
+    for (const auto& [name, value] : kClasses)
+        if (className == name) cls = value;
+    ctrlId = static_cast<UINT>(number(attr::ID, 0));
+    auto r = quad(attr::Rect);
+    rect = RECTF{r[0], r[1], r[2], r[3]};
+    style = static_cast<DWORD>(number(attr::Style, WS_VISIBLE));
+    const std::wstring* f = find(attr::Font);
+    font = f ? parseFont(*f) : std::nullopt;
+    const std::wstring* c = find(attr::TextColor);
+    if (!c) c = find(attr::NormalTextColor);
+    textColor = c ? parseColor(*c) : std::nullopt;
+    bkPic = picture(attr::BkPic);
+    forePic = picture(attr::ForePic);
+    picSize = SIZE{static_cast<LONG>(number(attr::PicWidth, 0)), static_cast<LONG>(number(attr::PicHeight, 0))};
+    textFormat = static_cast<UINT>(number(attr::TextFormat, 0));
+    itemHeight = static_cast<float>(number(attr::ItemHeight, 0));
+    padding = quad(attr::Padding);
+    margin = quad(attr::Margin);
+}
+
+std::shared_ptr<ResourceModel> ResourceModel::fromBundle(HINSTANCE module, ParsedDocument document,
+                                                         std::string* error) {
+    auto model = std::make_shared<ResourceModel>(module);
+    std::vector<Entry*> byIndex;
+    byIndex.reserve(document.entries.size());
+    for (auto& parsed : document.entries) {
+        auto entry = std::make_unique<Entry>();
+        entry->number = parsed.number;
+        entry->section = parsed.section;
+        entry->attrs = std::move(parsed.attrs);
+        if (parsed.parent >= 0) {
+            entry->parent = byIndex[static_cast<std::size_t>(parsed.parent)];
+            entry->parent->children.push_back(entry.get());
+        }
+        entry->derive();
+        byIndex.push_back(entry.get());
+        model->m_order.push_back(entry.get());
+        auto [it, inserted] = model->m_entries.emplace(parsed.number, std::move(entry));
+        if (!inserted) {
+            if (error) *error = "entry L" + std::to_string(parsed.number) + " appears twice";
+            return nullptr;
+        }
+    }
+    model->m_layers.push_back(L"LUMRES.XML");
+    return model;
+}
+
+ResourceModel::ApplyResult ResourceModel::apply(const ParsedDocument& overlay, const std::wstring& name) {
+    ApplyResult result;
+    for (const auto& parsed : overlay.entries) {
+        auto it = m_entries.find(parsed.number);
+        if (it == m_entries.end()) {
+            ++result.unknown;
+            continue;
+        }
+        Entry& entry = *it->second;
+        for (const auto& a : parsed.attrs) {
+            bool found = false;
+            for (auto& existing : entry.attrs)
+                if (existing.id == a.id) {
+                    existing.value = a.value;
+                    found = true;
+                }
+            if (!found) entry.attrs.push_back(a);
+            ++result.changed;
+        }
+        ++entry.version;
+        entry.derive();
+    }
+    m_layers.push_back(name);
+    return result;
+}
+
+const Entry* ResourceModel::find(std::uint32_t number) const {
+    auto it = m_entries.find(number);
+    return it == m_entries.end() ? nullptr : it->second.get();
+}
+
+}  // namespace client::lum

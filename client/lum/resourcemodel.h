@@ -1,0 +1,77 @@
+// One module's loaded resources: the layout bundle's entries with their effective attributes (the
+// bundle's values, overridden by the language overlay and then by each skin in load order) and the
+// values the toolkit reads from them. Windows point at the entries they were made from, so a skin
+// loaded later reaches them without copying. UI thread.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "client/lum/bundleparser.h"
+#include "lum/lumtypes.h"
+
+namespace client::lum {
+
+enum class WindowClass : std::uint8_t { Native, Manage, Window, PushButton, Static, Edit, ScrollBox, ListBox, MenuItem };
+const char* windowClassName(WindowClass cls);
+
+struct Entry {
+    std::uint32_t number = 0;
+    Section section = Section::Wnd;
+    Entry* parent = nullptr;
+    std::vector<Entry*> children;
+    std::vector<ParsedAttr> attrs;  // effective values
+    std::uint32_t version = 0;      // changes whenever an overlay or skin changes the entry
+
+    // Read from the attributes by derive().
+    WindowClass cls = WindowClass::Window;
+    std::wstring className;
+    UINT ctrlId = 0;
+    RECTF rect{};
+    DWORD style = WS_VISIBLE;
+    std::optional<LumFont> font;
+    std::optional<std::uint32_t> textColor;
+    UINT bkPic = 0;
+    UINT forePic = 0;
+    SIZE picSize{};
+    UINT textFormat = 0;
+    float itemHeight = 0;
+    std::array<float, 4> padding{};
+    std::array<float, 4> margin{};
+
+    const std::wstring* find(AttrId id) const;
+    void derive();
+};
+
+class ResourceModel {
+public:
+    explicit ResourceModel(HINSTANCE module) : m_module(module) {}
+
+    // The bundle's entries; fails on a repeated entry number.
+    static std::shared_ptr<ResourceModel> fromBundle(HINSTANCE module, ParsedDocument document, std::string* error);
+
+    struct ApplyResult {
+        std::size_t changed = 0;  // attributes set
+        std::size_t unknown = 0;  // entries the bundle does not have (skipped)
+    };
+    // Lays an overlay or skin over the effective values.
+    ApplyResult apply(const ParsedDocument& overlay, const std::wstring& name);
+
+    const Entry* find(std::uint32_t number) const;
+    HINSTANCE module() const { return m_module; }
+    const std::vector<const Entry*>& order() const { return m_order; }  // document order
+    const std::vector<std::wstring>& layers() const { return m_layers; }  // bundle, overlay, skins
+
+private:
+    HINSTANCE m_module;
+    std::unordered_map<std::uint32_t, std::unique_ptr<Entry>> m_entries;
+    std::vector<const Entry*> m_order;
+    std::vector<std::wstring> m_layers;
+};
+
+}  // namespace client::lum

@@ -1,0 +1,523 @@
+#include "client/lum/windowtree.h"
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <unordered_set>
+
+#include "client/lum/liststate.h"
+#include "client/record/transcript.h"
+#include "orlimutils/stringutils.h"
+
+namespace client::lum {
+namespace {
+
+// Handles are (generation << 32) | (slot + 1): a freed slot's next window gets a new generation.
+struct Slot {
+    std::uint32_t generation = 1;
+    bool live = false;
+    Window window;
+};
+
+struct Table {
+    std::deque<Slot> slots;
+    std::vector<std::uint32_t> free;
+    std::size_t live = 0;
+
+    HWND allocate() {
+        std::uint32_t index;
+        if (!free.empty()) {
+            index = free.back();
+            free.pop_back();
+        } else {
+            index = static_cast<std::uint32_t>(slots.size());
+            slots.emplace_back();
+        }
+        Slot& slot = slots[index];
+        slot.live = true;
+        ++live;
+        auto value = (static_cast<std::uint64_t>(slot.generation) << 32) | (std::uint64_t(index) + 1);
+        HWND handle = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(value));
+        slot.window = Window{};
+        slot.window.handle = handle;
+        return handle;
+    }
+
+    Window* get(HWND handle) {
+        auto value = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(handle));
+        auto index = static_cast<std::uint32_t>(value & 0xFFFFFFFFu);
+        if (index == 0 || index > slots.size()) return nullptr;
+        Slot& slot = slots[index - 1];
+        if (!slot.live || slot.generation != static_cast<std::uint32_t>(value >> 32)) return nullptr;
+        return &slot.window;
+    }
+
+    void release(HWND handle) {
+        auto value = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(handle));
+        auto index = static_cast<std::uint32_t>(value & 0xFFFFFFFFu) - 1;
+        Slot& slot = slots[index];
+        slot.window = Window{};
+        slot.live = false;
+        if (++slot.generation == 0) slot.generation = 1;
+        free.push_back(index);
+        --live;
+    }
+};
+
+Table& table() {
+    static Table t;
+    return t;
+}
+
+HWND g_focus = nullptr;
+PopupState g_popup;
+std::unordered_set<CLumListCtrlView::State*> g_dirtyLists;
+
+void link(Window& child, HWND parent) {
+    child.parent = parent;
+    Window* p = win(parent);
+    if (!p) return;
+    child.prev = p->lastChild;
+    if (Window* last = win(p->lastChild)) last->next = child.handle;
+    else p->firstChild = child.handle;
+    p->lastChild = child.handle;
+}
+
+void unlink(Window& child) {
+    Window* p = win(child.parent);
+    if (Window* prev = win(child.prev)) prev->next = child.next;
+    else if (p) p->firstChild = child.next;
+    if (Window* next = win(child.next)) next->prev = child.prev;
+    else if (p) p->lastChild = child.prev;
+    child.parent = child.prev = child.next = nullptr;
+}
+
+HWND makeWindow(const std::shared_ptr<const ResourceModel>& model, const Entry& entry, HWND parent, float x,
+                float y) {
+    HWND handle = table().allocate();
+    Window& w = *win(handle);
+    w.model = model;
+    w.entry = &entry;
+    w.module = model->module();
+    w.cls = entry.cls;
+    w.objectId = entry.number;
+    w.ctrlId = entry.ctrlId;
+    w.style = entry.style;
+    w.x = x;
+    w.y = y;
+    w.w = entry.rect.right - entry.rect.left;
+    w.h = entry.rect.bottom - entry.rect.top;
+    w.laidW = w.w;
+    w.laidH = w.h;
+    if (Window* p = win(parent)) w.dpi = p->dpi;
+    link(w, parent);
+    return handle;
+}
+
+void buildChildren(const std::shared_ptr<const ResourceModel>& model, const Entry& entry, HWND handle) {
+    for (const Entry* child : entry.children) {
+        HWND made = makeWindow(model, *child, handle, child->rect.left - entry.rect.left,
+                               child->rect.top - entry.rect.top);
+        if (!child->children.empty()) buildChildren(model, *child, made);
+    }
+}
+
+}  // namespace
+
+Window* win(HWND handle) { return handle ? table().get(handle) : nullptr; }
+
+std::size_t liveWindowCount() { return table().live; }
+
+HWND buildTree(const std::shared_ptr<const ResourceModel>& model, const Entry& entry, HWND parent,
+               std::optional<POINTF> position) {
+    float x = 0, y = 0;
+    if (position) {
+        x = position->x;
+        y = position->y;
+    } else {
+        if (entry.parent) {
+            x = entry.rect.left - entry.parent->rect.left;
+            y = entry.rect.top - entry.parent->rect.top;
+        }
+        // A second window of the same object in one parent goes below the parent's other children.
+        if (Window* p = win(parent)) {
+            bool repeated = false;
+            float bottom = 0;
+            forEachChild(*p, [&](Window& c) {
+                if (c.objectId == entry.number) repeated = true;
+                bottom = std::max(bottom, c.y + c.h);
+            });
+            if (repeated) y = bottom;
+        }
+    }
+    HWND root = makeWindow(model, entry, parent, x, y);
+    buildChildren(model, entry, root);
+    return root;
+}
+
+void announceTree(HWND root, ILumWindowFactory* factory) {
+    if (factory && win(root)) factory->OnWindowCreated(root);
+    for (HWND h : subtree(root))
+        if (win(h)) dispatch(h, WM_CREATE, 0, 0);
+}
+
+HWND createNativeWindow(const std::wstring& name, RECTF rect, HWND parent, bool popup) {
+    HWND handle = table().allocate();
+    Window& w = *win(handle);
+    w.cls = WindowClass::Native;
+    w.native = true;
+    w.popup = popup;
+    w.style = popup ? 0 : WS_VISIBLE;
+    w.x = rect.left;
+    w.y = rect.top;
+    w.w = rect.right - rect.left;
+    w.h = rect.bottom - rect.top;
+    w.laidW = w.w;
+    w.laidH = w.h;
+    w.ext().name = name;
+    if (!popup) link(w, parent);
+    else w.parent = nullptr;
+    return handle;
+}
+
+std::vector<HWND> subtree(HWND root) {
+    std::vector<HWND> out;
+    if (!win(root)) return out;
+    std::vector<HWND> stack{root};
+    while (!stack.empty()) {
+        HWND h = stack.back();
+        stack.pop_back();
+        Window* w = win(h);
+        if (!w) continue;
+        out.push_back(h);
+        std::size_t mark = stack.size();
+        for (HWND c = w->firstChild; c;) {
+            Window* cw = win(c);
+            if (!cw) break;
+            stack.push_back(c);
+            c = cw->next;
+        }
+        std::reverse(stack.begin() + static_cast<std::ptrdiff_t>(mark), stack.end());
+    }
+    return out;
+}
+
+bool isAncestorOrSelf(HWND ancestor, HWND window) {
+    for (Window* w = win(window); w; w = win(w->parent))
+        if (w->handle == ancestor) return true;
+    return false;
+}
+
+HWND nativeHost(HWND window) {
+    for (Window* w = win(window); w; w = win(w->parent))
+        if (w->native) return w->handle;
+    return nullptr;
+}
+
+bool destroyTree(HWND root) {
+    Window* r = win(root);
+    if (!r || r->destroying) return false;
+    std::vector<HWND> all = subtree(root);
+    for (HWND h : all)
+        if (Window* w = win(h); w && w->listOf) w->listOf->tearingDown = true;
+    if (g_focus && isAncestorOrSelf(root, g_focus)) setFocusWindow(nullptr);
+    if (g_popup.popup && (isAncestorOrSelf(root, g_popup.popup) || isAncestorOrSelf(root, g_popup.button))) {
+        HWND popup = g_popup.popup;
+        g_popup = {};
+        record("lum.popup.close", {{"popup", describe(popup)}, {"reason", "destroyed"}});
+    }
+    for (HWND h : all) {
+        Window* w = win(h);
+        if (!w || w->destroying) continue;
+        w->destroying = true;
+        dispatch(h, WM_DESTROY, 0, 0);
+    }
+    for (auto it = all.rbegin(); it != all.rend(); ++it) {
+        Window* w = win(*it);
+        if (!w) continue;
+        dispatch(*it, WM_NCDESTROY, 0, 0);
+        w = win(*it);
+        if (!w) continue;
+        if (w->itemOf) w->itemOf->itemDestroyed(*it);
+        if (w->hostOf) w->hostOf->itemHost = nullptr;
+        if (w->listOf) w->listOf->window = nullptr;
+        g_dirtyLists.erase(w->hostOf);
+        // Children made while the window was going go with it.
+        for (;;) {
+            Window* self = win(*it);
+            HWND child = self ? self->firstChild : nullptr;
+            if (!self || !child) break;
+            if (!win(child)) {
+                self->firstChild = self->lastChild = nullptr;
+                break;
+            }
+            if (!destroyTree(child))
+                if (Window* c = win(child)) unlink(*c);
+        }
+        w = win(*it);
+        if (!w) continue;
+        unlink(*w);
+        table().release(*it);
+    }
+    return true;
+}
+
+LRESULT dispatch(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool* handled) {
+    if (handled) *handled = false;
+    Window* w = win(window);
+    if (!w) return 0;
+    const bool final = message == WM_NCDESTROY;
+    LumDelegate inlineCopy[6];
+    std::vector<LumDelegate> heapCopy;
+    LumDelegate* chain = inlineCopy;
+    std::size_t count = w->chain.size();
+    if (count > 6) {
+        heapCopy = w->chain;
+        chain = heapCopy.data();
+    } else {
+        std::copy(w->chain.begin(), w->chain.end(), inlineCopy);
+    }
+    for (std::size_t i = count; i-- > 0;) {
+        w = win(window);
+        if (!w) return 0;
+        if (std::find(w->chain.begin(), w->chain.end(), chain[i]) == w->chain.end()) continue;
+        LRESULT result = 0;
+        BOOL taken = chain[i].process(chain[i].object, window, message, wParam, lParam, result);
+        if (taken && !final) {
+            if (handled) *handled = true;
+            return result;
+        }
+    }
+    w = win(window);
+    if (!w) return 0;
+    bool own = false;
+    LRESULT result = defaultProcess(*w, message, wParam, lParam, own);
+    if (handled) *handled = own;
+    return result;
+}
+
+void markLayoutDirty(CLumListCtrlView::State* list) {
+    if (!list) return;
+    list->layoutDirty = true;
+    g_dirtyLists.insert(list);
+}
+
+void forgetList(CLumListCtrlView::State* list) { g_dirtyLists.erase(list); }
+
+void flushLayouts() {
+    while (!g_dirtyLists.empty()) {
+        auto* list = *g_dirtyLists.begin();
+        g_dirtyLists.erase(g_dirtyLists.begin());
+        if (list->layoutDirty) list->layout();
+    }
+}
+
+POINTF originInHost(const Window& window) {
+    POINTF p{0, 0};
+    for (const Window* w = &window; w && !w->native; w = win(w->parent)) {
+        p.x += w->x;
+        p.y += w->y;
+    }
+    return p;
+}
+
+RECTF hostRect(const Window& window) {
+    if (window.native) return RECTF{0, 0, window.w, window.h};
+    POINTF p = originInHost(window);
+    return RECTF{p.x, p.y, p.x + window.w, p.y + window.h};
+}
+
+POINTF screenOrigin(HWND native) {
+    Window* w = win(native);
+    if (!w) return {0, 0};
+    if (!w->native) {
+        POINTF host = screenOrigin(nativeHost(native));
+        POINTF at = originInHost(*w);
+        return {host.x + at.x, host.y + at.y};
+    }
+    POINTF p{w->x, w->y};
+    if (Window* parent = win(w->parent)) {
+        POINTF base = screenOrigin(parent->native ? parent->handle : nativeHost(parent->handle));
+        POINTF at = parent->native ? POINTF{0, 0} : originInHost(*parent);
+        p.x += base.x + at.x;
+        p.y += base.y + at.y;
+    }
+    return p;
+}
+
+bool isVisible(const Window& window) {
+    for (const Window* w = &window; w; w = win(w->parent))
+        if (!(w->style & WS_VISIBLE)) return false;
+    return true;
+}
+
+void setVisible(Window& window, bool visible) {
+    bool was = (window.style & WS_VISIBLE) != 0;
+    if (was == visible) return;
+    if (visible) window.style |= WS_VISIBLE;
+    else window.style &= ~WS_VISIBLE;
+    if (window.itemOf) markLayoutDirty(window.itemOf);
+    HWND handle = window.handle;
+    if (!visible && g_focus && isAncestorOrSelf(handle, g_focus)) setFocusWindow(nullptr);
+    dispatch(handle, WM_SHOWWINDOW, visible ? TRUE : FALSE, 0);
+}
+
+namespace {
+HWND hitIn(const Window& w, POINTF point) {
+    if (!(w.style & WS_VISIBLE)) return nullptr;
+    RECTF r = hostRect(w);
+    if (!w.native && (point.x < r.left || point.x >= r.right || point.y < r.top || point.y >= r.bottom))
+        return nullptr;
+    for (HWND c = w.lastChild; c;) {
+        Window* cw = win(c);
+        if (!cw) break;
+        if (!cw->native)
+            if (HWND hit = hitIn(*cw, point)) return hit;
+        c = cw->prev;
+    }
+    // A plain container paints nothing of its own: the pointer goes through it to what lies below.
+    bool container = w.cls == WindowClass::Window || w.cls == WindowClass::Manage;
+    bool background = (w.extra && w.extra->bkPic && *w.extra->bkPic) || (w.entry && w.entry->bkPic);
+    if (!w.native && container && !background && !w.itemOf) return nullptr;
+    return w.handle;
+}
+}  // namespace
+
+HWND windowAt(HWND native, POINTF point) {
+    flushLayouts();
+    Window* w = win(native);
+    if (!w) return nullptr;
+    if (point.x < 0 || point.y < 0 || point.x >= w->w || point.y >= w->h) return nullptr;
+    return hitIn(*w, point);
+}
+
+std::wstring attrText(const Window& window, AttrId id) {
+    if (window.extra) {
+        const WindowExtra& e = *window.extra;
+        if (id == attr::Text && e.text) return *e.text;
+        if (id == attr::Hint && e.hint) return *e.hint;
+        if (id == attr::AccText && e.accText) return *e.accText;
+    }
+    if (window.entry)
+        if (const std::wstring* v = window.entry->find(id)) return *v;
+    return {};
+}
+
+std::wstring textOf(const Window& window) {
+    if (window.native && window.extra) return window.extra->name;
+    return attrText(window, attr::Text);
+}
+
+LumFont fontOf(const Window& window) {
+    for (const Window* w = &window; w; w = win(w->parent))
+        if (w->entry && w->entry->font) return *w->entry->font;
+    return LumFont{L"Segoe UI", 10};
+}
+
+std::uint32_t textColorOf(const Window& window) {
+    if (window.extra && window.extra->textColor) return *window.extra->textColor;
+    if (window.entry && window.entry->textColor) return *window.entry->textColor;
+    return 0xFF000000u;
+}
+
+HWND focusWindow() {
+    if (g_focus && !win(g_focus)) g_focus = nullptr;
+    return g_focus;
+}
+
+namespace {
+std::vector<CLumListCtrlView::State*> listsAround(HWND window) {
+    std::vector<CLumListCtrlView::State*> lists;
+    for (Window* w = win(window); w; w = win(w->parent))
+        if (w->listOf) lists.push_back(w->listOf);
+    return lists;
+}
+}  // namespace
+
+void setFocusWindow(HWND window) {
+    if (window && !win(window)) return;
+    HWND old = focusWindow();
+    if (old == window) return;
+    auto before = listsAround(old);
+    auto after = listsAround(window);
+    g_focus = window;
+    if (window) {
+        Window* w = win(window);
+        record("lum.focus", {{"window", describe(window)}, {"id", std::to_string(w->ctrlId)}});
+    } else {
+        record("lum.focus", {{"window", ""}, {"id", "0"}});
+    }
+    if (old) dispatch(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(window), 0);
+    for (auto* list : before)
+        if (std::find(after.begin(), after.end(), list) == after.end() && list->window && list->window != old)
+            dispatch(list->window, WM_KILLFOCUS, reinterpret_cast<WPARAM>(window), 0);
+    if (window && g_focus == window) {
+        dispatch(window, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
+        for (auto* list : after)
+            if (std::find(before.begin(), before.end(), list) == before.end() && list->window &&
+                list->window != window)
+                dispatch(list->window, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
+    }
+}
+
+PopupState openPopup() {
+    if (g_popup.popup && !win(g_popup.popup)) g_popup = {};
+    return g_popup;
+}
+
+void showPopup(HWND popup, HWND button) {
+    Window* p = win(popup);
+    if (!p) return;
+    if (openPopup().popup && g_popup.popup != popup) closePopup(false);
+    g_popup = {popup, button};
+    record("lum.popup.show", {{"popup", describe(popup)}, {"button", describe(button)}});
+    setVisible(*p, true);
+}
+
+void closePopup(bool restoreFocus) {
+    PopupState state = openPopup();
+    if (!state.popup) return;
+    g_popup = {};
+    record("lum.popup.close", {{"popup", describe(state.popup)}, {"reason", restoreFocus ? "focus" : "plain"}});
+    if (Window* p = win(state.popup)) setVisible(*p, false);
+    if (restoreFocus && win(state.button)) setFocusWindow(state.button);
+    dispatch(state.popup, LUM_WM_POPUPCLOSED, 0, reinterpret_cast<LPARAM>(state.button));
+}
+
+void setDpiTree(HWND root, UINT dpi) {
+    std::vector<HWND> all = subtree(root);
+    for (HWND h : all)
+        if (Window* w = win(h)) w->dpi = dpi;
+    for (HWND h : all)
+        if (win(h)) dispatch(h, LUM_WM_DPICHANGED, dpi, 0);
+}
+
+std::string describe(HWND window) {
+    Window* w = win(window);
+    if (!w) return "";
+    if (w->native && !w->entry) return orlim::toNarrowString(w->extra ? w->extra->name : std::wstring());
+    return std::to_string(w->objectId);
+}
+
+std::vector<HWND> rootWindows() {
+    std::vector<HWND> roots;
+    for (std::size_t i = 0; i < table().slots.size(); ++i) {
+        Slot& slot = table().slots[i];
+        if (slot.live && !win(slot.window.parent)) roots.push_back(slot.window.handle);
+    }
+    return roots;
+}
+
+void resetWindows() {
+    std::vector<HWND> roots;
+    for (std::size_t i = 0; i < table().slots.size(); ++i) {
+        Slot& slot = table().slots[i];
+        if (slot.live && !win(slot.window.parent)) roots.push_back(slot.window.handle);
+    }
+    for (HWND h : roots) destroyTree(h);
+    g_focus = nullptr;
+    g_popup = {};
+    g_dirtyLists.clear();
+}
+
+}  // namespace client::lum

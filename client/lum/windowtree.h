@@ -1,0 +1,148 @@
+// The toolkit's windows: a handle table (a stale handle is recognised by its generation), the
+// window tree, message dispatch through the subclass chain, geometry, focus and the open popup.
+// UI thread. Internal to the toolkit; the module sees lumwindow.h.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "client/lum/resourcemodel.h"
+#include "lum/lumlistctrl.h"
+#include "lum/lumtypes.h"
+
+namespace client::lum {
+
+// What few windows change at run time, kept apart so a made window stays small.
+struct WindowExtra {
+    std::optional<std::wstring> text;
+    std::optional<std::wstring> hint;
+    std::optional<std::wstring> accText;
+    std::optional<std::wstring> tooltip;
+    std::optional<std::uint32_t> textColor;
+    std::optional<UINT> bkPic;
+    HINSTANCE bkPicModule = nullptr;
+    std::optional<UINT> forePic;
+    HINSTANCE forePicModule = nullptr;
+    LumPicture forePicture;
+    std::optional<SIZE> picSize;
+    int buttonState = 0;
+    bool pressed = false;
+    int selStart = 0;
+    int selEnd = 0;
+    float scrollPos = 0;
+    float contentHeight = 0;
+    std::wstring name;  // native windows
+};
+
+struct Window {
+    HWND handle = nullptr;
+    HWND parent = nullptr;
+    HWND firstChild = nullptr;
+    HWND lastChild = nullptr;
+    HWND prev = nullptr;
+    HWND next = nullptr;
+    std::shared_ptr<const ResourceModel> model;
+    const Entry* entry = nullptr;
+    HINSTANCE module = nullptr;
+    WindowClass cls = WindowClass::Window;
+    bool native = false;
+    bool popup = false;
+    bool destroying = false;
+    UINT objectId = 0;
+    UINT ctrlId = 0;
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    float x = 0;  // from the parent's origin (elements), the parent's client (natives) or the screen
+    float y = 0;
+    float w = 0;
+    float h = 0;
+    float laidW = 0;  // the size the children were last arranged for
+    float laidH = 0;
+    LONG_PTR tag = 0;
+    UINT dpi = 96;
+    std::vector<LumDelegate> chain;  // oldest first
+    std::unique_ptr<WindowExtra> extra;
+    CLumListCtrlView::State* itemOf = nullptr;  // an item root of that list
+    CLumListCtrlView::State* listOf = nullptr;  // the list's own window
+    CLumListCtrlView::State* hostOf = nullptr;  // the window the list makes its items in
+
+    WindowExtra& ext() {
+        if (!extra) extra = std::make_unique<WindowExtra>();
+        return *extra;
+    }
+};
+
+Window* win(HWND handle);
+std::size_t liveWindowCount();
+
+// Makes the windows of `entry` and everything under it below `parent` (no messages yet). The root
+// goes to `position` in the parent's coordinates, or to its design place when none is given.
+HWND buildTree(const std::shared_ptr<const ResourceModel>& model, const Entry& entry, HWND parent,
+               std::optional<POINTF> position = std::nullopt);
+// Attaches `factory` to the root, then sends WM_CREATE to the root and every window under it.
+void announceTree(HWND root, ILumWindowFactory* factory);
+HWND createNativeWindow(const std::wstring& name, RECTF rect, HWND parent, bool popup);
+bool destroyTree(HWND root);
+
+// Dispatch: the chain newest first, then the window's own handling. `handled` tells whether any
+// handler or the window's own handling took the message.
+LRESULT dispatch(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool* handled = nullptr);
+// The window's own handling (controls.cpp).
+LRESULT defaultProcess(Window& window, UINT message, WPARAM wParam, LPARAM lParam, bool& handled);
+
+// Tree walks.
+template <class F>
+void forEachChild(const Window& window, F&& f) {
+    for (HWND child = window.firstChild; child;) {
+        Window* c = win(child);
+        if (!c) break;
+        HWND next = c->next;
+        f(*c);
+        child = next;
+    }
+}
+std::vector<HWND> subtree(HWND root);  // pre-order
+bool isAncestorOrSelf(HWND ancestor, HWND window);
+HWND nativeHost(HWND window);
+
+// Geometry (see lumwindow.h for the frames).
+void flushLayouts();
+void markLayoutDirty(CLumListCtrlView::State* list);
+void forgetList(CLumListCtrlView::State* list);  // the list is going away
+POINTF originInHost(const Window& window);  // the element's top-left in its host's client area
+RECTF hostRect(const Window& window);
+POINTF screenOrigin(HWND native);           // the native window's client origin on the screen
+bool isVisible(const Window& window);       // itself and every ancestor
+void setVisible(Window& window, bool visible);
+HWND windowAt(HWND native, POINTF point);   // the deepest visible window under the point
+
+// Effective values.
+std::wstring textOf(const Window& window);
+std::wstring attrText(const Window& window, AttrId id);
+LumFont fontOf(const Window& window);
+std::uint32_t textColorOf(const Window& window);
+
+// Focus and the open popup.
+HWND focusWindow();
+void setFocusWindow(HWND window);
+struct PopupState {
+    HWND popup = nullptr;
+    HWND button = nullptr;
+};
+PopupState openPopup();
+void showPopup(HWND popup, HWND button);
+void closePopup(bool restoreFocus);
+
+void setDpiTree(HWND root, UINT dpi);
+std::string describe(HWND window);  // "53439" or a native window's name, for the transcript
+
+// Windows without a parent, oldest slot first.
+std::vector<HWND> rootWindows();
+
+// Drops every window and the focus (tests).
+void resetWindows();
+
+}  // namespace client::lum

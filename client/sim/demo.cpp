@@ -1,0 +1,63 @@
+#include "client/sim/demo.h"
+
+#include <cstdlib>
+#include <system_error>
+
+namespace chsim {
+
+const std::string& demoScript() {
+    static const std::string script = R"(# The Recents demo: a morning at the office.
+say "The client starts with two telephone lines; it loads the plug-in and the user logs in."
+clock system
+line add 1 label=Office number=+4930555100 notify=off
+line add 2 label=Support number=+4930555200 notify=off
+multiline on
+boot
+
+say "The morning's calls end one after another; the plug-in records each one in the history."
+call ended type=incoming name="Ada Park" number=+4930111201 phones=+4930111201:work presence=available duration=4m12s end=-3h line=1
+call ended type=outgoing name="Ben Ortiz" number=+4917022233 phones=+4917022233:mobile presence=busy duration=12m5s end=-2h50m line=1
+call ended type=missed name="Chloe Weber" number=+4940333444 phones=+4940333444:home presence=away end=-2h31m line=2
+call ended type=incoming number=+4969123456 duration=55s end=-2h10m line=2
+call ended type=outgoing name=Reception number=100 for="Dr. Lang" duration=1m2s end=-1h55m line=1
+call ended type=incoming name="Dev Team" number=+4930555900 conference=on duration=31m end=-1h20m line=1
+call ended type=missed name="Ada Park" number=+4930111201 phones=+4930111201:work presence=available end=-58m line=1
+call ended type=outgoing name="Erik Holm" uri=sip:erik@example.org c2c=on duration=7m40s end=-41m
+call ended type=incoming name="Fatima Noor" number=+4915199887 phones=+4915199887:mobile presence=available duration=2m18s end=-25m line=2
+call ended type=missed number=+4930777888 end=-12m line=2
+call ended type=outgoing name="Chloe Weber" number=+4940333444 phones=+4940333444:home presence=away duration=6m3s end=-8m line=2
+call ended type=missed name="Ben Ortiz" number=+4917022233 phones=+4917022233:mobile presence=busy end=-2m line=1
+
+say "The list shows the calls, newest first; the unread missed calls are counted on the tab's badge."
+show
+snapshot recents.png
+
+say "The user picks the missed calls only ..."
+filter kind missed
+show
+snapshot recents-missed.png
+
+say "... and selects the newest: it stops counting for the badge and the detail view shows it."
+click row 1
+show
+snapshot recents-selected.png
+)";
+    return script;
+}
+
+std::filesystem::path demoDataDir() {
+    std::filesystem::path base;
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) {
+        base = xdg;
+    } else if (const char* home = std::getenv("HOME"); home && *home) {
+        base = std::filesystem::path(home) / ".local" / "share";
+    } else {
+        base = std::filesystem::temp_directory_path();
+    }
+    std::filesystem::path dir = base / "chsim";
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    return dir;
+}
+
+}  // namespace chsim

@@ -1,0 +1,232 @@
+#include "client/sim/runner.h"
+
+#include <algorithm>
+#include <chrono>
+#include <exception>
+#include <iostream>
+
+#include "client/host/uilanguage.h"
+#include "client/lum/toolkit.h"
+#include "client/services/historystore.h"
+#include "client/utils/timeformat.h"
+#include "client/win/clock.h"
+#include "client/win/messageloop.h"
+#include "client/win/winstate.h"
+#include "orlimutils/configutils.h"
+
+namespace chsim {
+namespace {
+
+// Scripts start on Monday 2026-01-05 at 09:00 UTC, in UTC, unless they set the clock.
+constexpr std::int64_t kScriptStartMicros = 1767603600LL * 1'000'000;
+
+// The client's main window and the two areas it gives the tab, in pixels at 96 DPI.
+constexpr float kHubWidth = 900;
+constexpr float kHubHeight = 640;
+constexpr float kTabWidth = 400;
+// The areas start at the size the module's layouts are designed for; the client's layout pass then
+// gives them their place, and what the module made in them follows.
+constexpr float kTabDesignWidth = 309;
+constexpr float kTabDesignHeight = 480;
+constexpr float kDetailDesignWidth = 500;
+constexpr float kDetailDesignHeight = 600;
+
+// How long the UI thread waits for work from timer threads before it counts as settled.
+constexpr auto kTimerQuiet = std::chrono::milliseconds(30);
+
+bool isExpectation(const Verb* verb) { return verb && verb->name.rfind("expect", 0) == 0; }
+
+}  // namespace
+
+Runner::Runner(RunOptions options) : m_options(std::move(options)) {
+    // Every run starts from the same client state, so the same script gives the same transcript.
+    client::Transcript::instance().clear();
+    client::releaseAllKeys();
+    client::setDebuggerPresent(false);
+    client::clearDebuggerOutput();
+    client::setUiLanguage(L"EN");
+    client::setUse24HourClock(false);
+    client::lum::setTheme(L"SKIN_DEFAULT");
+    client::lum::setHighContrast(false);
+    client::Clock::instance().set(kScriptStartMicros);
+    client::Clock::instance().setUtcOffsetMinutes(0);
+    client::Transcript::instance().setListener([this](const client::Event& e) { onEvent(e); });
+    m_client = std::make_unique<client::StandInClient>(
+        client::StandInClient::Options{m_options.modulePath, m_options.copy});
+    // The settings a client has before anyone changes them.
+    if (auto config = m_client->services().config) {
+        config->set("ThemeSchema", "Default");
+        config->set("Callhistory_Expire_Days", "0");
+        config->set(CHSUtils::getShowPhotosKey(), CHSUtils::getPhotosFullView());
+        config->set(CHSUtils::getAccessiblePresenceKey(), CHSUtils::getDisableAccessiblePresenceValue());
+    }
+    if (!m_options.database.empty() && m_client->services().history) {
+        try {
+            m_client->services().history->useDatabase(m_options.database);
+        } catch (const client::HistoryStoreError& e) {
+            m_setupError = e.what();
+        }
+    }
+    m_client->host().tabHost.setOnTabAdded([this](ULONG, LONG pluginId) {
+        if (!m_answerTabAdded) return;
+        // The client registers the tab's area once the add request has returned.
+        client::MessageLoop::instance().post([this, pluginId] { registerTabArea(true, true, pluginId); });
+    });
+}
+
+Runner::~Runner() {
+    m_client.reset();
+    client::Transcript::instance().setListener(nullptr);
+}
+
+void Runner::setLevels(std::set<int> levels) {
+    std::lock_guard lock(m_mutex);
+    m_options.levels = std::move(levels);
+}
+
+std::ostream& Runner::out() { return m_options.out ? *m_options.out : std::cout; }
+
+void Runner::print(const std::string& line) {
+    std::lock_guard lock(m_mutex);
+    out() << line << '\n';
+}
+
+std::string Runner::printable(const client::Event& e) {
+    // Module path and source line vary by build; printed events leave them out.
+    client::Event shown{e.kind, {}};
+    for (const auto& field : e.fields)
+        if (field.first != "module" && field.first != "line") shown.fields.push_back(field);
+    return shown.toLine();
+}
+
+bool Runner::shown(const client::Event& e) const {
+    if (!m_options.printTranscript) return false;
+    if (m_options.levels.empty() || (e.kind != "log" && e.kind != "log.ui")) return true;
+    auto level = parseInteger(e.field("level"));
+    return level && m_options.levels.count(static_cast<int>(*level)) > 0;
+}
+
+void Runner::onEvent(const client::Event& e) {
+    // Events come from the UI thread, the telephony thread and timer threads.
+    std::lock_guard lock(m_mutex);
+    m_events.push_back(e);
+    if (shown(e)) out() << printable(e) << '\n';
+}
+
+std::vector<client::Event> Runner::lastStepEvents() const {
+    std::lock_guard lock(m_mutex);
+    return {m_events.begin() + static_cast<std::ptrdiff_t>(m_stepStart), m_events.end()};
+}
+
+std::vector<client::Event> Runner::allEvents() const {
+    std::lock_guard lock(m_mutex);
+    return m_events;
+}
+
+std::filesystem::path Runner::inputPath(const std::string& name) const {
+    std::filesystem::path p(name);
+    return p.is_absolute() ? p : m_options.scriptDir / p;
+}
+
+std::filesystem::path Runner::outputPath(const std::string& name) const {
+    std::filesystem::path p(name);
+    return p.is_absolute() ? p : m_options.outputDir / p;
+}
+
+void Runner::settle(bool waitForTimers) {
+    auto& loop = client::MessageLoop::instance();
+    loop.pumpUntilIdle();
+    if (!waitForTimers) return;
+    while (loop.pumpFor(kTimerQuiet)) loop.pumpUntilIdle();
+}
+
+HWND Runner::ensureHubWindow() {
+    if (!m_hubWindow) {
+        m_hubWindow = client::lum::createHostWindow(L"Hub", RECTF{0, 0, kHubWidth, kHubHeight});
+        client::setForegroundWindow(m_hubWindow);
+    }
+    return m_hubWindow;
+}
+
+void Runner::ensureTabAreas() {
+    // The hub's tab area on the left, the detail area beside it, as the client lays them out.
+    HWND hub = ensureHubWindow();
+    if (!m_tabParent)
+        m_tabParent = client::lum::createHostWindow(L"TabArea", RECTF{0, 0, kTabDesignWidth, kTabDesignHeight}, hub);
+    if (!m_detailParent)
+        m_detailParent = client::lum::createHostWindow(
+            L"DetailArea", RECTF{kTabWidth, 0, kTabWidth + kDetailDesignWidth, kDetailDesignHeight}, hub);
+}
+
+void Runner::layoutTabAreas() {
+    if (m_tabParent) client::lum::resize(m_tabParent, kTabWidth, kHubHeight);
+    if (m_detailParent) client::lum::resize(m_detailParent, kHubWidth - kTabWidth, kHubHeight);
+    settle();
+}
+
+HRESULT Runner::registerTabArea(bool parent, bool detail, LONG pluginId) {
+    ensureTabAreas();
+    HRESULT hr = m_client->tabAreaRegistered(parent ? m_tabParent : nullptr, detail ? m_detailParent : nullptr, pluginId);
+    layoutTabAreas();
+    return hr;
+}
+
+std::vector<ScriptError> Runner::check(std::string_view source, std::vector<Step>* steps) {
+    std::vector<ScriptError> errors;
+    auto lines = splitScript(source, errors);
+    for (const auto& line : lines) {
+        std::string error;
+        auto step = makeStep(line, error);
+        if (!step)
+            errors.push_back({line.number, error});
+        else if (steps)
+            steps->push_back(std::move(*step));
+    }
+    std::stable_sort(errors.begin(), errors.end(),
+                     [](const ScriptError& a, const ScriptError& b) { return a.line < b.line; });
+    return errors;
+}
+
+int Runner::run(std::string_view source) {
+    std::ostream& err = m_options.err ? *m_options.err : std::cerr;
+    std::vector<Step> steps;
+    auto errors = check(source, &steps);
+    if (!errors.empty()) {
+        for (const auto& e : errors) err << m_options.scriptName << ":" << e.line << ": error: " << e.message << '\n';
+        return kRunBadScript;
+    }
+    if (!m_setupError.empty()) {
+        err << m_options.scriptName << ": error: " << m_setupError << '\n';
+        return kRunFailed;
+    }
+    if (!m_client->module().isLoaded()) {
+        err << m_options.scriptName << ": error: cannot load the module " << m_options.modulePath << ": "
+            << m_client->module().error() << '\n';
+        return kRunFailed;
+    }
+    for (const auto& step : steps) {
+        if (m_options.echoSteps) print("> " + step.text);
+        if (!isExpectation(step.verb)) {
+            std::lock_guard lock(m_mutex);
+            m_stepStart = m_events.size();
+        }
+        Outcome outcome;
+        try {
+            outcome = step.verb->run(*this, step);
+        } catch (const std::exception& e) {
+            outcome = Outcome::error(std::string("internal error: ") + e.what());
+        }
+        if (outcome.isOk()) continue;
+        {
+            std::lock_guard lock(m_mutex);
+            out().flush();
+        }
+        const char* what = outcome.kind == Outcome::Kind::Failed ? "expectation failed" : "error";
+        err << m_options.scriptName << ":" << step.line << ": " << what << ": " << outcome.message << '\n';
+        return kRunFailed;
+    }
+    settle();
+    return kRunPassed;
+}
+
+}  // namespace chsim

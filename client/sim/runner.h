@@ -1,0 +1,112 @@
+// Runs scenario scripts against one stand-in client with the built module loaded: checks every line
+// first, then runs the steps in order, prints the transcript as it is recorded and stops at the
+// first step that fails. UI thread (the thread that makes the runner becomes the client's UI thread).
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <iosfwd>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "client/host/standinclient.h"
+#include "client/record/transcript.h"
+#include "client/sim/verb.h"
+
+namespace chsim {
+
+struct RunOptions {
+    std::string modulePath;
+    client::PluginModule::Copy copy = client::PluginModule::Copy::Shared;
+    std::string database;            // SQLite file of the history store; empty: in memory
+    std::set<int> levels;            // log levels printed; empty: all
+    bool printTranscript = true;     // print events as they are recorded
+    bool echoSteps = true;           // print each step before it runs
+    std::ostream* out = nullptr;     // null: standard output
+    std::ostream* err = nullptr;     // null: standard error
+    std::string scriptName = "script";     // shown in messages
+    std::filesystem::path scriptDir = ".";  // files a script reads are found from here
+    std::filesystem::path outputDir = ".";  // files a script writes go here
+    bool updateExpected = false;     // expect show-file writes the file instead of comparing
+};
+
+// "all" (an empty set), "none", or levels such as "2,3,5"; nothing for anything else.
+std::optional<std::set<int>> parseLevels(const std::string& list);
+
+// Exit codes of a run.
+constexpr int kRunPassed = 0;
+constexpr int kRunFailed = 1;     // a step failed or an expectation did not hold
+constexpr int kRunBadScript = 2;  // the script did not check; nothing ran
+
+class Runner {
+public:
+    explicit Runner(RunOptions options);
+    ~Runner();
+    Runner(const Runner&) = delete;
+    Runner& operator=(const Runner&) = delete;
+
+    // Checks and runs a whole script. Returns one of the exit codes above.
+    int run(std::string_view source);
+    // Checks a script without running it; the errors in line order.
+    static std::vector<ScriptError> check(std::string_view source, std::vector<Step>* steps = nullptr);
+
+    // What verbs use.
+    client::StandInClient& client() { return *m_client; }
+    client::ServiceFactoryImpl& services() { return m_client->services(); }
+    const RunOptions& options() const { return m_options; }
+    void setLevels(std::set<int> levels);
+    std::ostream& out();
+    void print(const std::string& line);  // one line of chsim's own output
+    // Lets the UI thread run what other threads and timers posted until nothing more arrives.
+    void settle(bool waitForTimers = false);
+
+    // Printed form of the events recorded while the last step other than an expectation ran, and
+    // since the run began.
+    std::vector<client::Event> lastStepEvents() const;
+    std::vector<client::Event> allEvents() const;
+    static std::string printable(const client::Event& event);
+
+    // 1, 2, 3, ... per counter name, for ids the client makes up (conversation ids).
+    int next(const std::string& counter) { return ++m_counters[counter]; }
+
+    std::filesystem::path inputPath(const std::string& name) const;
+    std::filesystem::path outputPath(const std::string& name) const;
+
+    // The client's windows: the hub and the two areas it gives the tab (null until made).
+    HWND hubWindow() const { return m_hubWindow; }
+    HWND tabParent() const { return m_tabParent; }
+    HWND detailParent() const { return m_detailParent; }
+    HWND ensureHubWindow();
+    // Makes (once) the two areas the client hands over with the tab.
+    void ensureTabAreas();
+    // The client's onTabAreaRegistered with the areas asked for, then its layout pass over them.
+    HRESULT registerTabArea(bool parent, bool detail, LONG pluginId);
+    void layoutTabAreas();
+    // When on (the default), the client answers every added tab with its tab area, as the real one.
+    void setAnswerTabAdded(bool on) { m_answerTabAdded = on; }
+    bool answersTabAdded() const { return m_answerTabAdded; }
+
+private:
+    void onEvent(const client::Event& event);
+    bool shown(const client::Event& event) const;
+
+    RunOptions m_options;
+    std::unique_ptr<client::StandInClient> m_client;
+    mutable std::mutex m_mutex;
+    std::vector<client::Event> m_events;
+    std::size_t m_stepStart = 0;
+    HWND m_hubWindow = nullptr;
+    HWND m_tabParent = nullptr;
+    HWND m_detailParent = nullptr;
+    bool m_answerTabAdded = true;
+    std::string m_setupError;  // why the client could not be set up as asked (reported by run)
+    std::map<std::string, int> m_counters;
+};
+
+}  // namespace chsim

@@ -1,0 +1,51 @@
+// The value syntaxes of scenario scripts: switches, numbers, durations, points in time and time-zone
+// offsets. Each parser returns nothing for a text it does not accept; the caller words the error.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace chsim {
+
+// on/off, yes/no, true/false, 1/0 (any case).
+std::optional<bool> parseSwitch(std::string_view text);
+
+// Decimal with an optional sign, or hexadecimal after "0x".
+std::optional<std::int64_t> parseInteger(std::string_view text);
+
+// "0", or numbers with units joined without spaces: "90s", "4m12s", "1h30m", "250ms", "2d".
+// Microseconds.
+std::optional<std::int64_t> parseDuration(std::string_view text);
+
+// A point in time, resolved against the client's clock when the step runs:
+//   now, now-5m, now+1h       relative to the clock
+//   -5m, +2h                  the same without "now"
+//   2024-05-02T09:30[:15]     local time in the clock's time zone
+//   09:30[:15]                today (local), at that time
+//   @1714642200000000         microseconds since the epoch
+struct TimeSpec {
+    enum class Kind { Relative, LocalDateTime, LocalTimeOfDay, Absolute } kind = Kind::Relative;
+    std::int64_t micros = 0;  // offset for Relative, the value for Absolute
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+
+    // Microseconds since the epoch, given the clock's now and its offset from UTC in minutes.
+    std::int64_t resolve(std::int64_t nowMicros, int utcOffsetMinutes) const;
+};
+std::optional<TimeSpec> parseTime(std::string_view text);
+
+// "UTC", "+02:00", "-05:30", "+2": minutes east of UTC.
+std::optional<int> parseUtcOffset(std::string_view text);
+
+// Days since 1970-01-01 of a civil date (proleptic Gregorian) and back.
+std::int64_t daysFromCivil(int year, int month, int day);
+void civilFromDays(std::int64_t days, int& year, int& month, int& day);
+
+// "2024-05-02 09:30:00" for microseconds since the epoch in the given offset; "+02:00" for 120.
+std::string formatLocalTime(std::int64_t micros, int utcOffsetMinutes);
+std::string formatUtcOffset(int minutes);
+
+std::string lower(std::string_view text);
+
+}  // namespace chsim

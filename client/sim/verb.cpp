@@ -1,0 +1,308 @@
+#include "client/sim/verb.h"
+
+#include <algorithm>
+
+namespace chsim {
+namespace {
+
+std::vector<Verb> buildRegistry() {
+    std::vector<Verb> verbs;
+    addLifecycleVerbs(verbs);
+    addConfigVerbs(verbs);
+    addTelephonyVerbs(verbs);
+    addHistoryVerbs(verbs);
+    addInputVerbs(verbs);
+    addTimeVerbs(verbs);
+    addLookVerbs(verbs);
+    addCheckVerbs(verbs);
+    return verbs;
+}
+
+std::string typeHint(const Param& p) {
+    switch (p.type) {
+    case ArgType::Text: return p.named ? "TEXT" : p.name;
+    case ArgType::Integer: return p.named ? "N" : p.name;
+    case ArgType::Switch: return "on|off";
+    case ArgType::Duration: return "DURATION";
+    case ArgType::Time: return "TIME";
+    case ArgType::Offset: return "OFFSET";
+    case ArgType::Choice: {
+        std::string out;
+        for (const auto& c : p.choices) out += (out.empty() ? "" : "|") + c;
+        return out;
+    }
+    }
+    return p.name;
+}
+
+std::string expected(const Param& p) {
+    switch (p.type) {
+    case ArgType::Text: return "a text";
+    case ArgType::Integer: return "a whole number";
+    case ArgType::Switch: return "on or off";
+    case ArgType::Duration: return "a duration such as 90s, 4m12s or 1h";
+    case ArgType::Time: return "a time such as now, -5m, 09:30 or 2024-05-02T09:30";
+    case ArgType::Offset: return "a UTC offset such as UTC, +02:00 or -05:30";
+    case ArgType::Choice: {
+        std::string out = "one of ";
+        for (std::size_t i = 0; i < p.choices.size(); ++i)
+            out += (i == 0 ? "" : i + 1 == p.choices.size() ? " or " : ", ") + p.choices[i];
+        return out;
+    }
+    }
+    return "a value";
+}
+
+bool convert(const Param& p, const std::string& text, Value& value) {
+    value.text = text;
+    switch (p.type) {
+    case ArgType::Text: return true;
+    case ArgType::Integer: {
+        auto n = parseInteger(text);
+        if (!n) return false;
+        value.number = *n;
+        return true;
+    }
+    case ArgType::Switch: {
+        auto on = parseSwitch(text);
+        if (!on) return false;
+        value.on = *on;
+        return true;
+    }
+    case ArgType::Duration: {
+        auto d = parseDuration(text);
+        if (!d) return false;
+        value.number = *d;
+        return true;
+    }
+    case ArgType::Time: {
+        auto t = parseTime(text);
+        if (!t) return false;
+        value.time = *t;
+        return true;
+    }
+    case ArgType::Offset: {
+        auto o = parseUtcOffset(text);
+        if (!o) return false;
+        value.number = *o;
+        return true;
+    }
+    case ArgType::Choice: {
+        std::string l = lower(text);
+        for (const auto& c : p.choices)
+            if (lower(c) == l) {
+                value.choice = lower(c);
+                return true;
+            }
+        return false;
+    }
+    }
+    return false;
+}
+
+std::string quoteForMessage(const std::string& text) { return "'" + text + "'"; }
+
+}  // namespace
+
+const Value* Args::find(std::string_view name) const {
+    for (const auto& [key, value] : m_values)
+        if (key == name) return &value;
+    return nullptr;
+}
+
+std::string Args::text(std::string_view name, const std::string& fallback) const {
+    const Value* v = find(name);
+    return v ? v->text : fallback;
+}
+
+std::int64_t Args::number(std::string_view name, std::int64_t fallback) const {
+    const Value* v = find(name);
+    return v ? v->number : fallback;
+}
+
+bool Args::on(std::string_view name, bool fallback) const {
+    const Value* v = find(name);
+    return v ? v->on : fallback;
+}
+
+std::string Args::choice(std::string_view name, const std::string& fallback) const {
+    const Value* v = find(name);
+    return v ? v->choice : fallback;
+}
+
+std::optional<TimeSpec> Args::time(std::string_view name) const {
+    const Value* v = find(name);
+    if (!v) return std::nullopt;
+    return v->time;
+}
+
+std::vector<Value> Args::all(std::string_view name) const {
+    std::vector<Value> out;
+    for (const auto& [key, value] : m_values)
+        if (key == name) out.push_back(value);
+    return out;
+}
+
+const std::vector<Verb>& allVerbs() {
+    static const std::vector<Verb> verbs = buildRegistry();
+    return verbs;
+}
+
+const Verb* findVerb(std::string_view name) {
+    std::string wanted = lower(name);
+    for (const auto& verb : allVerbs())
+        if (verb.name == wanted) return &verb;
+    return nullptr;
+}
+
+std::optional<Step> makeStep(const ScriptLine& line, std::string& error) {
+    const auto& tokens = line.tokens;
+    if (tokens.empty() || !tokens[0].isWord() || tokens[0].quoted) {
+        error = "a step starts with a verb";
+        return std::nullopt;
+    }
+    const Verb* verb = nullptr;
+    std::size_t used = 1;
+    if (tokens.size() > 1 && tokens[1].isWord() && !tokens[1].quoted)
+        if ((verb = findVerb(tokens[0].value + " " + tokens[1].value))) used = 2;
+    if (!verb) verb = findVerb(tokens[0].value);
+    if (!verb) {
+        // A group word alone ("call", "tab") names no verb but its members do.
+        std::string group = lower(tokens[0].value) + " ";
+        std::string members;
+        for (const auto& v : allVerbs())
+            if (v.name.rfind(group, 0) == 0) members += (members.empty() ? "" : ", ") + v.name;
+        if (!members.empty())
+            error = "'" + tokens[0].value + "' needs a second word: " + members;
+        else
+            error = "unknown verb '" + tokens[0].value + "' (chsim --help lists the verbs)";
+        return std::nullopt;
+    }
+
+    Step step;
+    step.line = line.number;
+    step.text = line.text;
+    step.verb = verb;
+    std::vector<const Param*> positional;
+    for (const auto& p : verb->params)
+        if (!p.named) positional.push_back(&p);
+    std::size_t nextPositional = 0;
+    auto where = [&] { return verb->name + ": "; };
+
+    for (std::size_t i = used; i < tokens.size(); ++i) {
+        const Token& t = tokens[i];
+        if (t.isWord()) {
+            const Param* p = nullptr;
+            if (nextPositional < positional.size()) {
+                p = positional[nextPositional];
+                if (!p->repeat) ++nextPositional;
+            }
+            if (!p) {
+                if (verb->takesWords) {
+                    step.args.m_words.push_back(t.value);
+                    continue;
+                }
+                error = where() + "unexpected word " + quoteForMessage(t.value) + " (usage: " + synopsis(*verb) + ")";
+                return std::nullopt;
+            }
+            Value value;
+            if (!convert(*p, t.value, value)) {
+                error = where() + p->name + ": expected " + expected(*p) + ", got " + quoteForMessage(t.value);
+                return std::nullopt;
+            }
+            step.args.m_values.emplace_back(p->name, std::move(value));
+            continue;
+        }
+        const Param* p = nullptr;
+        for (const auto& candidate : verb->params)
+            if (candidate.named && candidate.name == t.key) p = &candidate;
+        if (!p) {
+            if (verb->takesPattern) {
+                step.args.m_pattern.push_back(t);
+                continue;
+            }
+            error = where() + "unknown value name '" + t.key + "' (usage: " + synopsis(*verb) + ")";
+            return std::nullopt;
+        }
+        if (t.op != Token::Op::Equals) {
+            error = where() + "'" + t.key + "~' only works in expectations; use " + t.key + "=";
+            return std::nullopt;
+        }
+        if (step.args.has(p->name)) {
+            error = where() + "'" + t.key + "' given twice";
+            return std::nullopt;
+        }
+        Value value;
+        if (!convert(*p, t.value, value)) {
+            error = where() + p->name + ": expected " + expected(*p) + ", got " + quoteForMessage(t.value);
+            return std::nullopt;
+        }
+        step.args.m_values.emplace_back(p->name, std::move(value));
+    }
+    for (const auto& p : verb->params)
+        if (p.required && !step.args.has(p.name)) {
+            error = where() + "missing " + (p.named ? p.name + "=" : p.name) + " (usage: " + synopsis(*verb) + ")";
+            return std::nullopt;
+        }
+    if (verb->check) {
+        std::string problem = verb->check(step.args);
+        if (!problem.empty()) {
+            error = where() + problem;
+            return std::nullopt;
+        }
+    }
+    return step;
+}
+
+std::string synopsis(const Verb& verb) {
+    std::string out = verb.name;
+    for (const auto& p : verb.params) {
+        std::string part = p.named ? p.name + "=" + typeHint(p) : typeHint(p);
+        if (p.repeat) part += "...";
+        out += " " + (p.required ? part : "[" + part + "]");
+    }
+    if (verb.takesPattern) out += " [KEY=VALUE|KEY~TEXT...]";
+    if (verb.takesWords) out += " [WORD...]";
+    return out;
+}
+
+std::string verbHelp(const Verb& verb) {
+    std::string out = "usage: " + synopsis(verb) + "\n\n" + verb.summary + "\n";
+    if (!verb.details.empty()) out += "\n" + verb.details + "\n";
+    bool any = false;
+    for (const auto& p : verb.params) {
+        if (p.help.empty()) continue;
+        if (!any) out += "\n";
+        any = true;
+        std::string name = p.named ? p.name + "=" : p.name;
+        out += "  " + name + std::string(name.size() < 18 ? 18 - name.size() : 1, ' ') + p.help + "\n";
+    }
+    if (!verb.example.empty()) {
+        out += "\nexample:\n";
+        std::size_t start = 0;
+        while (start < verb.example.size()) {
+            std::size_t end = verb.example.find('\n', start);
+            if (end == std::string::npos) end = verb.example.size();
+            out += "  " + verb.example.substr(start, end - start) + "\n";
+            start = end + 1;
+        }
+    }
+    return out;
+}
+
+std::string verbList() {
+    std::string out;
+    std::string group;
+    std::size_t width = 0;
+    for (const auto& verb : allVerbs()) width = std::max(width, verb.name.size());
+    for (const auto& verb : allVerbs()) {
+        if (verb.group != group) {
+            group = verb.group;
+            out += "\n" + group + ":\n";
+        }
+        out += "  " + verb.name + std::string(width + 2 - verb.name.size(), ' ') + verb.summary + "\n";
+    }
+    return out;
+}
+
+}  // namespace chsim

@@ -1,0 +1,218 @@
+// The communication-history service's records as the client's history store holds them: added,
+// changed and removed behind the plug-in's back (another device, the server), and the store's file.
+#include "client/record/transcript.h"
+#include "client/services/historystore.h"
+#include "client/sim/party.h"
+#include "client/sim/runner.h"
+#include "client/win/clock.h"
+
+namespace chsim {
+namespace {
+
+std::shared_ptr<client::CommunicationHistoryServiceImpl> history(Runner& runner) { return runner.services().history; }
+
+Outcome noHistory() { return Outcome::error("the client has no communication history service"); }
+
+// Writes the given values into a record; `fresh` fills the defaults of a new one.
+void applyRecord(Runner& runner, const Args& a, client::HistoryRecord& r, bool fresh) {
+    auto& clock = client::Clock::instance();
+    const std::int64_t now = clock.nowMicros();
+    const int offset = clock.utcOffsetMinutes();
+    if (a.has("type")) r.callType = *parseCallType(a.text("type"));
+    if (a.has("kind")) r.entryKind = *parseEntryKind(a.text("kind"));
+    if (a.has("number")) r.remoteNumber = a.text("number");
+    if (a.has("for")) r.forParty = a.text("for");
+    if (a.has("duration")) r.duration = a.number("duration");
+    if (a.has("start")) r.startTime = a.time("start")->resolve(now, offset);
+    if (a.has("end")) r.endTime = a.time("end")->resolve(now, offset);
+    if (fresh) {
+        if (!a.has("start")) r.startTime = (a.has("end") ? r.endTime : now) - r.duration;
+        if (!a.has("end")) r.endTime = r.startTime + r.duration;
+        if (!a.has("read")) r.read = r.callType != static_cast<std::int32_t>(VarnelUnified::CommunicationHistoryCallType::Missed);
+        if (!a.has("line") && runner.services().telephony) r.lineId = runner.services().telephony->getPrimaryLineId();
+        if (!a.has("type")) r.callType = static_cast<std::int32_t>(VarnelUnified::CommunicationHistoryCallType::Incoming);
+    }
+    if (a.has("line")) r.lineId = static_cast<std::uint32_t>(a.number("line"));
+    if (a.has("protocol")) {
+        std::string p = lower(a.text("protocol"));
+        r.protocolType = p == "c2c" ? 1 : p == "telephony" ? 2 : static_cast<std::int32_t>(*parseInteger(p));
+    }
+    if (a.has("number-type")) r.numberType = static_cast<VarnelUnified::PhoneNumberType>(*parseNumberType(a.text("number-type")));
+    if (a.has("conference")) r.conference = a.on("conference");
+    if (a.has("read")) r.read = a.on("read");
+    if (a.has("hidden")) r.hidden = a.on("hidden");
+
+    std::string contacts = a.choice("contacts", fresh ? "one" : "");
+    using ContactList = std::vector<std::shared_ptr<VarnelUnified::Contact>>;
+    if (contacts == "null") {
+        r.contacts = nullptr;
+    } else if (contacts == "empty") {
+        r.contacts = std::make_shared<ContactList>();
+    } else if (contacts == "one" || hasContactValues(a)) {
+        // A changed record gets a changed copy of its contact: handed-out objects stay as they were.
+        auto contact = std::make_shared<client::ContactData>();
+        if (r.contacts && !r.contacts->empty())
+            if (auto old = std::dynamic_pointer_cast<client::ContactData>(r.contacts->front())) *contact = *old;
+        applyContact(a, *contact);
+        auto list = std::make_shared<ContactList>();
+        list->push_back(contact);
+        if (r.contacts)
+            for (std::size_t i = 1; i < r.contacts->size(); ++i) list->push_back((*r.contacts)[i]);
+        r.contacts = list;
+    }
+}
+
+void recordStep(const char* what, const client::HistoryRecord& r) {
+    client::record(what, {{"id", std::to_string(r.id)},
+                          {"type", std::to_string(r.callType)},
+                          {"kind", std::to_string(r.entryKind)},
+                          {"number", r.remoteNumber},
+                          {"start", std::to_string(r.startTime)},
+                          {"duration", std::to_string(r.duration)},
+                          {"line", std::to_string(r.lineId)},
+                          {"read", r.read ? "1" : "0"},
+                          {"hidden", r.hidden ? "1" : "0"}});
+}
+
+Outcome doRecordAdd(Runner& runner, const Step& step) {
+    auto h = history(runner);
+    if (!h) return noHistory();
+    auto r = std::make_shared<client::HistoryRecord>();
+    r->id = static_cast<std::int32_t>(step.args.number("id", 0));
+    if (r->id != 0 && h->storedRecord(r->id))
+        return Outcome::error("record add: the history already has record " + std::to_string(r->id) +
+                              " (use record update)");
+    applyRecord(runner, step.args, *r, true);
+    try {
+        h->add({r});
+    } catch (const client::HistoryStoreError& e) {
+        return Outcome::error(std::string("record add: ") + e.what());
+    }
+    recordStep("client.recordAdded", *r);
+    runner.settle();
+    return Outcome::ok();
+}
+
+Outcome doRecordUpdate(Runner& runner, const Step& step) {
+    auto h = history(runner);
+    if (!h) return noHistory();
+    auto id = static_cast<std::int32_t>(step.args.number("id"));
+    auto stored = h->storedRecord(id);
+    if (!stored) return Outcome::error("record update: the history has no record " + std::to_string(id));
+    auto r = std::make_shared<client::HistoryRecord>(*stored);
+    applyRecord(runner, step.args, *r, false);
+    try {
+        h->update({r});
+    } catch (const client::HistoryStoreError& e) {
+        return Outcome::error(std::string("record update: ") + e.what());
+    }
+    recordStep("client.recordUpdated", *r);
+    runner.settle();
+    return Outcome::ok();
+}
+
+Outcome doRecordRemove(Runner& runner, const Step& step) {
+    auto h = history(runner);
+    if (!h) return noHistory();
+    std::vector<std::int32_t> ids;
+    std::string list;
+    for (const auto& v : step.args.all("ID")) {
+        auto id = static_cast<std::int32_t>(v.number);
+        if (!h->storedRecord(id)) return Outcome::error("record remove: the history has no record " + v.text);
+        ids.push_back(id);
+        list += (list.empty() ? "" : ",") + v.text;
+    }
+    client::record("client.recordRemoved", {{"ids", list}});
+    try {
+        h->remove(ids);
+    } catch (const client::HistoryStoreError& e) {
+        return Outcome::error(std::string("record remove: ") + e.what());
+    }
+    runner.settle();
+    return Outcome::ok();
+}
+
+Outcome doDatabase(Runner& runner, const Step& step) {
+    auto h = history(runner);
+    if (!h) return noHistory();
+    std::string name = step.args.text("FILE");
+    std::string path = name == "memory" ? client::HistoryStore::kInMemory : runner.outputPath(name).string();
+    try {
+        h->useDatabase(path);
+    } catch (const client::HistoryStoreError& e) {
+        return Outcome::error(std::string("history file: ") + e.what());
+    }
+    client::record("client.historyFile", {{"path", name}});
+    return Outcome::ok();
+}
+
+std::string checkRecord(const Args& a) {
+    if (auto e = checkWord(a, "type", parseCallType, "missed, outgoing, incoming, none or a number"); !e.empty()) return e;
+    if (auto e = checkWord(a, "kind", parseEntryKind, "call, conference, chat or a number"); !e.empty()) return e;
+    if (auto e = checkWord(a, "number-type", parseNumberType, "work, mobile, home, other, fax, pager or unknown");
+        !e.empty())
+        return e;
+    if (a.has("protocol")) {
+        std::string p = lower(a.text("protocol"));
+        if (p != "c2c" && p != "telephony" && !parseInteger(p))
+            return "protocol: expected c2c, telephony or a number, got '" + a.text("protocol") + "'";
+    }
+    if (a.has("line") && (a.number("line") < 0 || a.number("line") > 0xFFFFFFFFLL))
+        return "line: expected a line id, got '" + a.text("line") + "'";
+    if (a.has("id") && (a.number("id") < 0 || a.number("id") > INT32_MAX))
+        return "id: expected a record id from 1 to 2147483647, got '" + a.text("id") + "'";
+    return checkContact(a);
+}
+
+std::vector<Param> recordParams(bool update) {
+    std::vector<Param> params = {
+        {"id", ArgType::Integer, true, update, false, {},
+         update ? "the record to change" : "the record id (default: the next free one)"},
+        {"type", ArgType::Text, true, false, false, {}, "call type: missed, incoming (default), outgoing, none or a number"},
+        {"kind", ArgType::Text, true, false, false, {}, "entry kind: call (default), conference, chat or a number"},
+        {"number", ArgType::Text, true, false, false, {}, "the remote number (what a call back dials)"},
+        {"for", ArgType::Text, true, false, false, {}, "the party the call was for"},
+        {"start", ArgType::Time, true, false, false, {}, "when the call started (default now - duration)"},
+        {"end", ArgType::Time, true, false, false, {}, "when it ended (default start + duration)"},
+        {"duration", ArgType::Duration, true, false, false, {}, "how long it lasted (default 0)"},
+        {"line", ArgType::Integer, true, false, false, {}, "the line id (default the primary line; 0: unknown)"},
+        {"protocol", ArgType::Text, true, false, false, {}, "c2c, telephony (default) or a number"},
+        {"number-type", ArgType::Text, true, false, false, {}, "the number's type (default other)"},
+        {"conference", ArgType::Switch, true, false, false, {}, "a conference"},
+        {"read", ArgType::Switch, true, false, false, {}, "already seen (default: on unless missed)"},
+        {"hidden", ArgType::Switch, true, false, false, {}, "hidden by the history service (never shown)"},
+        {"contacts", ArgType::Choice, true, false, false, {"one", "empty", "null"},
+         "one contact (default), an empty contact list, or no list at all"},
+    };
+    for (auto& p : contactParams()) params.push_back(p);
+    return params;
+}
+
+}  // namespace
+
+void addHistoryVerbs(std::vector<Verb>& verbs) {
+    const std::string group = "history";
+    verbs.push_back({"record add", group, "the history store gets a record (as if from another device)",
+                     "Stores the record and reports it to the plug-in as added. The plug-in shows call entries "
+                     "(kinds call and conference); a chat entry in a change makes it ignore the whole change.",
+                     "record add type=missed name=\"Ada Park\" number=+4930111 start=-2h\n"
+                     "record add id=40 type=outgoing number=+4940333 duration=65s line=2 read=on",
+                     recordParams(false), false, false, doRecordAdd, checkRecord});
+    verbs.push_back({"record update", group, "a stored record changes (read, hidden, contact, ...)",
+                     "Only the values given change; the history service reports the changed record.",
+                     "record update id=3 read=on\nrecord update id=3 name=\"Ada Park-Lee\"", recordParams(true), false,
+                     false, doRecordUpdate, checkRecord});
+    verbs.push_back({"record remove", group, "stored records are deleted (reported as removed)", "",
+                     "record remove 3\nrecord remove 4 5 6",
+                     {{"ID", ArgType::Integer, false, true, true, {}, "record ids"}}, false, false, doRecordRemove});
+    verbs.push_back({"history file", group, "the SQLite file the history store uses",
+                     "Switches the client's history store to FILE (made when missing; relative names are found from "
+                     "the output folder), or to a fresh in-memory store for the word memory. A file that is not a "
+                     "history store of ours, or is damaged, is refused and left untouched. --db FILE does the same "
+                     "before the first step. Use it before the plug-in starts its feature set.",
+                     "history file calls.sqlite",
+                     {{"FILE", ArgType::Text, false, true, false, {}, "the file, or memory"}}, false, false,
+                     doDatabase});
+}
+
+}  // namespace chsim

@@ -1,0 +1,91 @@
+// The client's clock: setting it, its time zone and time format, and letting time pass (timers fire).
+#include <chrono>
+
+#include "client/record/transcript.h"
+#include "client/sim/runner.h"
+#include "client/utils/timeformat.h"
+#include "client/win/clock.h"
+
+namespace chsim {
+namespace {
+
+Outcome doClock(Runner& runner, const Step& step) {
+    auto& clock = client::Clock::instance();
+    std::string when = step.args.text("TIME");
+    std::int64_t micros = 0;
+    if (lower(when) == "system") {
+        using namespace std::chrono;
+        micros = duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
+    } else {
+        micros = parseTime(when)->resolve(clock.nowMicros(), clock.utcOffsetMinutes());
+    }
+    client::record("client.clock", {{"now", formatLocalTime(micros, clock.utcOffsetMinutes())},
+                                    {"zone", formatUtcOffset(clock.utcOffsetMinutes())}});
+    clock.set(micros);
+    runner.settle(true);
+    return Outcome::ok();
+}
+
+Outcome doTimezone(Runner& runner, const Step& step) {
+    auto& clock = client::Clock::instance();
+    int minutes = static_cast<int>(step.args.number("OFFSET"));
+    client::record("client.timezone", {{"zone", formatUtcOffset(minutes)}});
+    clock.setUtcOffsetMinutes(minutes);
+    runner.settle();
+    return Outcome::ok();
+}
+
+Outcome doAdvance(Runner& runner, const Step& step) {
+    auto& clock = client::Clock::instance();
+    std::int64_t by = step.args.number("DURATION");
+    client::record("client.advance", {{"by", step.args.text("DURATION")},
+                                      {"now", formatLocalTime(clock.nowMicros() + by, clock.utcOffsetMinutes())}});
+    clock.advance(by);
+    runner.settle(true);
+    return Outcome::ok();
+}
+
+Outcome doTimeFormat(Runner& runner, const Step& step) {
+    bool h24 = step.args.choice("HOURS") == "24";
+    client::record("client.timeFormat", {{"hours", h24 ? "24" : "12"}});
+    client::setUse24HourClock(h24);
+    runner.settle();
+    return Outcome::ok();
+}
+
+std::string checkClock(const Args& a) {
+    std::string when = a.text("TIME");
+    if (lower(when) == "system" || parseTime(when)) return {};
+    return "TIME: expected system or a time such as 2026-01-05T09:00, 14:30 or -2h, got '" + when + "'";
+}
+
+}  // namespace
+
+void addTimeVerbs(std::vector<Verb>& verbs) {
+    const std::string group = "time";
+    verbs.push_back({"clock", group, "set the client's clock (it stays there until set or advanced)",
+                     "Scripts start on Monday 2026-01-05 09:00 in UTC with a 12-hour clock. TIME is local time in "
+                     "the clock's time zone (2026-01-05T14:30, 14:30 for today), relative to now (-2h, +1d), "
+                     "@MICROSECONDS since the epoch, or system for this computer's time now. Timers that became "
+                     "due fire.",
+                     "clock 2026-01-06T08:15\nclock system",
+                     {{"TIME", ArgType::Text, false, true, false, {}, "the new time"}}, false, false, doClock,
+                     checkClock});
+    verbs.push_back({"timezone", group, "the client's time zone, as a fixed offset from UTC",
+                     "The clock's instant stays; local times (row times, midnight) move.", "timezone +01:00",
+                     {{"OFFSET", ArgType::Offset, false, true, false, {}, "UTC, +HH:MM or -HH:MM"}}, false, false,
+                     doTimezone});
+    verbs.push_back({"advance", group, "let time pass: the clock moves forward and due timers fire",
+                     "The plug-in's refresh timer fires at local midnight and when a record expires; after the "
+                     "clock moves, chsim waits until the timer threads have handed their work to the UI thread.",
+                     "advance 15h\nadvance 90s",
+                     {{"DURATION", ArgType::Duration, false, true, false, {}, "how long: 90s, 4m12s, 1h30m, 2d"}},
+                     false, false, doAdvance});
+    verbs.push_back({"time-format", group, "12-hour (AM/PM) or 24-hour clock in the client's time texts",
+                     "Rows take the new format when their time text is next updated (a filter change, a refresh).",
+                     "time-format 24",
+                     {{"HOURS", ArgType::Choice, false, true, false, {"12", "24"}, "12 or 24"}}, false, false,
+                     doTimeFormat});
+}
+
+}  // namespace chsim

@@ -1,0 +1,96 @@
+#include "item/displaytext.h"
+
+#include <vector>
+
+#include "orlimutils/stringutils.h"
+
+namespace chdisplay {
+namespace {
+
+constexpr wchar_t kReplacement = 0xFFFD;
+constexpr wchar_t kEllipsis = 0x2026;
+
+// Directional formatting characters that open or close a scope.
+constexpr wchar_t kLre = 0x202A;
+constexpr wchar_t kRle = 0x202B;
+constexpr wchar_t kPdf = 0x202C;
+constexpr wchar_t kLro = 0x202D;
+constexpr wchar_t kRlo = 0x202E;
+constexpr wchar_t kLri = 0x2066;
+constexpr wchar_t kRli = 0x2067;
+constexpr wchar_t kFsi = 0x2068;
+constexpr wchar_t kPdi = 0x2069;
+
+// Every character takes at most four bytes, so this prefix always holds more than the shown part.
+constexpr std::size_t kMaxConvertedBytes = 4 * kMaxShownChars + 4;
+
+bool isHighSurrogate(wchar_t c) {
+    if constexpr (sizeof(wchar_t) == 2) {
+        return c >= 0xD800 && c <= 0xDBFF;
+    } else {
+        (void)c;
+        return false;
+    }
+}
+
+std::wstring finish(std::wstring text, bool cut) {
+    if (text.size() > kMaxShownChars) {
+        std::size_t end = kMaxShownChars;
+        if (isHighSurrogate(text[end - 1])) --end;
+        text.resize(end);
+        cut = true;
+    }
+
+    // Balance the directional scopes: closers without an opener are dropped, openers left open are
+    // closed at the end (innermost first), the way the bidi algorithm pairs them.
+    enum class Scope { Embedding, Isolate };
+    std::vector<Scope> open;
+    std::wstring out;
+    out.reserve(text.size() + 2);
+    for (wchar_t c : text) {
+        switch (c) {
+        case L'\0':
+            out += kReplacement;
+            continue;
+        case kLre:
+        case kRle:
+        case kLro:
+        case kRlo:
+            open.push_back(Scope::Embedding);
+            break;
+        case kLri:
+        case kRli:
+        case kFsi:
+            open.push_back(Scope::Isolate);
+            break;
+        case kPdf:
+            if (open.empty() || open.back() != Scope::Embedding) continue;
+            open.pop_back();
+            break;
+        case kPdi: {
+            bool hasIsolate = false;
+            for (Scope s : open) hasIsolate = hasIsolate || s == Scope::Isolate;
+            if (!hasIsolate) continue;
+            while (open.back() != Scope::Isolate) open.pop_back();
+            open.pop_back();
+            break;
+        }
+        default:
+            break;
+        }
+        out += c;
+    }
+    for (auto it = open.rbegin(); it != open.rend(); ++it) out += *it == Scope::Isolate ? kPdi : kPdf;
+    if (cut) out += kEllipsis;
+    return out;
+}
+
+}  // namespace
+
+std::wstring ToDisplayText(std::string_view utf8) {
+    const bool cut = utf8.size() > kMaxConvertedBytes;
+    if (cut) utf8 = utf8.substr(0, kMaxConvertedBytes);
+    return finish(orlim::toWideString(utf8), cut);
+}
+
+}  // namespace chdisplay

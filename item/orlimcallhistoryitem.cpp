@@ -1,0 +1,315 @@
+#include "item/orlimcallhistoryitem.h"
+
+#include <iterator>
+
+#include "item/displaytext.h"
+#include "item/eventforwarder.h"
+#include "item/pushbuttonhovercontroller.h"
+#include "lum/lumapp.h"
+#include "lum/lumcroppedimage.h"
+#include "lum/lumwindow.h"
+#include "lum/skincolorutils.h"
+#include "orlimutils/stringutils.h"
+#include "orlimutils/timeutils.h"
+#include "panel/orlimcallhistorypanel.h"
+#include "plugin/globals.h"
+#include "plugin/log.h"
+#include "pluginutils/commandmanager.h"
+#include "pluginutils/lumlocalizationhelper.h"
+#include "pluginutils/notifiercallbackproxy.h"
+#include "pluginutils/phonenumbertypesstrings.h"
+#include "pluginutils/processutils.h"
+#include "pluginutils/telephonyutils.h"
+#include "pluginutils/timelocalisation.h"
+#include "resources/ids.h"
+#include "tab/orlimcallhistorytabmanager.h"
+#include "varnel/telephony.h"
+
+using VarnelUnified::CommunicationHistoryItem;
+using VarnelUnified::PhoneNumberType;
+
+namespace {
+
+constexpr std::int32_t kCallTypeMissed = 1;
+constexpr std::int32_t kCallTypeOutgoing = 2;
+constexpr std::int32_t kCallTypeIncoming = 3;
+constexpr std::int32_t kProtocolClientToClient = 1;
+
+// The type whose text stands in for a missing name or number type.
+constexpr PhoneNumberType kPlaceholderNumberType = PhoneNumberType::Other;
+
+// Theme colours of the name line.
+constexpr int kThemeColorText = 13;
+constexpr int kThemeColorMissedText = 26;
+
+constexpr const wchar_t* kAccessibleHint =
+    L"Press Enter to call, use Shift + F10 for more option, to move the items use arrow key";
+
+UINT g_outgoingCallPictureId = 0;
+
+std::wstring localized(int id) {
+    return LUMLocalizationHelper::GetUnformattedLocalizedCString(g_resourceInstance, static_cast<UINT>(id));
+}
+
+std::wstring numberTypeText(PhoneNumberType type) { return PhoneNumberTypesStrings::GetPhoneTypeString(type); }
+
+std::wstring rowTraceIdentifier() { return std::to_wstring(res::kObjRow); }
+
+void showElement(HWND element, bool show) {
+    if (element) lumShowWindow(element, show ? TRUE : FALSE);
+}
+
+}  // namespace
+
+OrlimCallHistoryItem::OrlimCallHistoryItem() : m_callbackProxy(std::make_shared<NotifierCallbackProxy>()) {}
+
+OrlimCallHistoryItem::~OrlimCallHistoryItem() {
+    m_record.reset();
+    m_contact.reset();
+    m_avatarBinding.reset();
+    m_hoverContext.reset();
+    m_callButtonHover.reset();
+    m_inputForwarder.reset();  // un-subclasses the full-row button if it still exists
+    m_avatarImage.reset();
+    m_callbackProxy.reset();
+}
+
+void OrlimCallHistoryItem::SetOutgoingCallPictureId(UINT pictureId) { g_outgoingCallPictureId = pictureId; }
+
+UINT OrlimCallHistoryItem::GetOutgoingCallPictureId() { return g_outgoingCallPictureId; }
+
+// ---------------------------------------------------------------------------------------------
+// Creation
+
+void OrlimCallHistoryItem::Init(const std::wstring&, const std::shared_ptr<void>& param) {
+    CH_TRACE_DISPLAY(L"WINDOW_ON", rowTraceIdentifier(), L"Call history item created", "OrlimCallHistoryItem::Init");
+
+    if (HWND rowButton = GetDlgItem(res::kIdRowButton)) {
+        m_inputForwarder = std::make_unique<EventForwarder>(m_hWnd);
+        m_inputForwarder->SubclassWindow(rowButton);
+    }
+
+    m_hovered = false;
+    m_pressed = false;
+    m_callButtonOnHover = false;
+
+    m_callKindIndicator = GetDlgItem(res::kIdRowKindIndicator);
+    m_callButton = GetDlgItem(res::kIdRowCallButton);
+    if (m_callButton.m_hWnd) {
+        m_callButtonHover = std::make_shared<PushButtonHoverController>(m_hWnd);
+        m_callButtonHover->SubclassWindow(m_callButton.m_hWnd);
+    }
+    m_nameLine = GetDlgItem(res::kIdRowName);
+    m_timeText = GetDlgItem(res::kIdRowTime);
+    m_timeBox = GetDlgItem(res::kIdRowTimeBox);
+    m_secondLine = GetDlgItem(res::kIdRowSecondLine);
+    m_avatarBox = GetDlgItem(res::kIdRowAvatarBox);
+    m_alertPicture = GetDlgItem(res::kIdRowAlert);
+    m_alertBox = GetDlgItem(res::kIdRowAlertBox);
+    m_lineIndicator = GetDlgItem(res::kIdRowLineIndicator);
+    m_avatarElement = GetDlgItem(res::kIdRowAvatar);
+
+    SetRecord(std::static_pointer_cast<CommunicationHistoryItem>(param));
+}
+
+bool OrlimCallHistoryItem::SetRecord(std::shared_ptr<CommunicationHistoryItem> record) {
+    VarnelUnified::Contacts contacts = record ? record->getContacts() : nullptr;
+    if (!contacts || contacts->empty()) {
+        CH_LOG(2, "OrlimCallHistoryItem::SetRecord", "record without contact list refused, id ",
+               record ? record->getId() : 0);
+        m_record.reset();
+        m_contact.reset();
+        return false;
+    }
+    m_record = std::move(record);
+    m_contact = contacts->front();
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Display texts
+
+std::int32_t OrlimCallHistoryItem::CallType() const { return m_record ? m_record->getCallType() : 0; }
+
+void OrlimCallHistoryItem::UpdateNameText() {
+    if (m_contact) {
+        m_displayName = m_contact->getDisplayName();
+        m_nameLine.SetText(chdisplay::ToDisplayText(m_displayName));
+    } else {
+        m_nameLine.SetText(numberTypeText(kPlaceholderNumberType));
+    }
+}
+
+bool OrlimCallHistoryItem::IsNamePlaceholder() const {
+    return m_nameLine.GetWindowText() == numberTypeText(kPlaceholderNumberType);
+}
+
+void OrlimCallHistoryItem::UpdateSecondLine(const std::wstring& durationText) {
+    std::wstring text = durationText + L", ";
+    if (!m_record) {
+        m_secondLine.SetText(text);
+        m_secondLineText = text;
+        return;
+    }
+    if (m_record->getProtocolType() == kProtocolClientToClient) {
+        text += localized(res::kStrOrlimCall);
+        m_secondLine.SetText(text);
+        m_secondLineText = text;
+        return;
+    }
+
+    std::wstring detail = numberTypeText(kPlaceholderNumberType);
+    const std::wstring forParty = chdisplay::ToDisplayText(m_record->getForParty());
+    if (!forParty.empty()) detail = localized(res::kStrFor) + L" " + forParty;
+
+    const std::string number = m_record->getRemoteNumber();
+    if (m_contact && !number.empty()) {
+        const auto telephony = GetTelephonyService();
+        const std::string normalized = telephony ? telephony->normalizeNumber(number) : number;
+        const bool sameNumber = normalized == number;  // then one match test answers for both
+        if (const VarnelUnified::PhoneNumbers phones = m_contact->getPhoneNumbers()) {
+            for (const auto& phone : *phones) {
+                if (!phone) continue;
+                if (!phone->matches(normalized) && (sameNumber || !phone->matches(number)) &&
+                    !orlim::caseInsensitiveStringEquals(phone->getNumber(), number))
+                    continue;
+                const PhoneNumberType type = phone->getType();
+                if (forParty.empty())
+                    detail = numberTypeText(type);
+                else if (type != kPlaceholderNumberType)
+                    detail += L", " + numberTypeText(type);
+                break;
+            }
+        }
+    }
+
+    text += detail;
+    m_secondLine.SetText(text);
+    m_secondLineText = text;
+}
+
+void OrlimCallHistoryItem::UpdateTimeText() {
+    if (!m_record) return;
+    m_timeText.SetText(GetTimeText());
+}
+
+std::wstring OrlimCallHistoryItem::GetTimeText() const {
+    if (!m_record) return {};
+    const std::int64_t time = TimeUtils::MicrosecondsToTime_t(m_record->getStartTime());
+    bool ignored = false;
+    return TimeLocalisation::ConvertDateTimeToWString(time, &ignored, false);
+}
+
+std::int64_t OrlimCallHistoryItem::GetStartTime() const {
+    if (!m_record) return 0;
+    const std::int64_t time = TimeUtils::MicrosecondsToTime_t(m_record->getStartTime());
+    return time < 0 ? 0 : time;
+}
+
+std::wstring OrlimCallHistoryItem::GetDurationText() const {
+    const std::wstring text = m_secondLine.GetWindowText();
+    return text.substr(0, text.find(L','));
+}
+
+std::wstring OrlimCallHistoryItem::GetCallTypeText(std::int32_t callType) {
+    switch (callType) {
+    case kCallTypeMissed:
+        m_callTypeWord = localized(res::kStrMissed);
+        break;
+    case kCallTypeOutgoing:
+        m_callTypeWord = localized(res::kStrOutgoing);
+        break;
+    case kCallTypeIncoming:
+        m_callTypeWord = localized(res::kStrIncoming);
+        break;
+    default:
+        m_callTypeWord = L"None";
+        break;
+    }
+    return m_callTypeWord;
+}
+
+std::wstring OrlimCallHistoryItem::GetPreferredNumberText() const {
+    return m_contact ? chdisplay::ToDisplayText(m_contact->getPreferredPhoneNumber()) : std::wstring();
+}
+
+UINT OrlimCallHistoryItem::GetCallKindPicture() const {
+    return CallType() == kCallTypeOutgoing ? g_outgoingCallPictureId : 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Visual state
+
+void OrlimCallHistoryItem::RefreshVisualState() {
+    const bool hoverMode = IsHoverMode();
+    showElement(m_timeBox, !hoverMode);
+    showElement(m_callButton, hoverMode);
+    UpdateAlertIcon(hoverMode);
+
+    if (const UINT picture = GetCallKindPicture()) m_callKindIndicator.SetBkPic(picture, g_resourceInstance);
+
+    const int nameColor = CallType() == kCallTypeMissed ? kThemeColorMissedText : kThemeColorText;
+    m_nameLine.SetTextColor(SkinColorUtils::GetThemeSkinColor(nameColor));
+
+    m_pressed = GetSel() != 0;
+    UpdateLineIconVisibility();
+}
+
+void OrlimCallHistoryItem::UpdateLineIcon() {
+    if (!m_multiline || !m_record || m_record->getProtocolType() == kProtocolClientToClient) return;
+    static constexpr int kLinePictures[] = {res::kPicLine1Normal, res::kPicLine2Normal, res::kPicLine3Normal,
+                                            res::kPicLine4Normal, res::kPicLine5Normal, res::kPicLine6Normal,
+                                            res::kPicLine7Normal, res::kPicLine8Normal};
+    const std::uint32_t line = m_record->getLineId();
+    const int picture = line >= 1 && line <= std::size(kLinePictures) ? kLinePictures[line - 1] : res::kPicLineUnknown;
+    lumSetBkPic(m_lineIndicator, static_cast<UINT>(picture), g_resourceInstance);
+}
+
+void OrlimCallHistoryItem::UpdateLineIconVisibility() {
+    const bool lineShown = m_multiline && m_record && m_record->getProtocolType() != kProtocolClientToClient;
+    showElement(m_lineIndicator, lineShown && !IsHoverMode());
+}
+
+void OrlimCallHistoryItem::ShowAvatar(bool show) { showElement(m_avatarBox, show); }
+
+void OrlimCallHistoryItem::SetState(int state) {
+    CListItem::SetState(state);
+    RefreshVisualState();
+}
+
+void OrlimCallHistoryItem::SetSel(int selected) {
+    CListItem::SetSel(selected);
+    Invalidate();
+    RefreshVisualState();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Accessibility
+
+void OrlimCallHistoryItem::GetAccessibleText(std::wstring& text) {
+    text = chdisplay::ToDisplayText(m_displayName);
+    text += L' ';
+    text += GetPreferredNumberText();
+    text += L' ';
+    switch (CallType()) {
+    case kCallTypeMissed:
+        text += L"missed call ";
+        break;
+    case kCallTypeOutgoing:
+        text += L"outgoing call ";
+        break;
+    case kCallTypeIncoming:
+        text += L"incoming call ";
+        break;
+    default:
+        break;
+    }
+    if (m_record && TelephonyUtils::IsMultiline(GetTelephonyService())) {
+        text += std::to_wstring(m_record->getLineId());
+        text += L' ';
+    }
+    if (ProcessUtils::checkIfJawsIsRunning()) text += GetTimeText();
+    text += L' ';
+    text += kAccessibleHint;
+    text += L' ';
+}

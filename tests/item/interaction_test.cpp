@@ -1,0 +1,201 @@
+// How a row reacts to the pointer and the keyboard: calling back, hover, the contact card.
+#include <gtest/gtest.h>
+
+#include "lum/lumwindow.h"
+#include "tests/item/rowfixture.h"
+
+namespace chtest {
+namespace {
+
+class RowInteractionTest : public RowFixture {
+protected:
+    // A client-to-client record: calling it back calls the contact directly.
+    HWND addDirectRow(std::int32_t id = 1) {
+        auto contact = makeContact("Bob");
+        contact->uri = "sip:bob@example.com";
+        contact->presenceAddress = "bob@presence";
+        auto record = makeRecord(id, contact);
+        record->protocolType = 1;
+        add(record);
+        return rows().front();
+    }
+    static std::size_t directCalls() {
+        return Session::count("telephony.callContact", {{"uri", "sip:bob@example.com"}, {"address", "bob@presence"}});
+    }
+    static POINTF middleOf(const RECTF& r) { return POINTF{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+    HWND nativeOf(HWND window) const { return lumGetHWND(window); }
+    static std::vector<client::Event> contactCards() {
+        std::vector<client::Event> cards;
+        for (auto& e : Session::events("command.client"))
+            if (e.field("name") == "OpenContactCard") cards.push_back(e);
+        return cards;
+    }
+};
+
+TEST_F(RowInteractionTest, DoubleClickCallsAClientToClientRecordBackOnce) {
+    HWND row = addDirectRow();
+    client::lum::doubleClick(row);
+    client().pump();
+    EXPECT_EQ(directCalls(), 1u);
+    EXPECT_EQ(Session::count("telephony.call"), 0u);
+    EXPECT_EQ(Session::count("log.ui", {{"func", "OrlimCallHistoryItem::OnLButtonDbClick"},
+                                        {"msg", "[Orlim]-[UI_ACTION]-[UNKNOWN]-[50107]-[Call history item double "
+                                                "click to call on [0]]"}}),
+              1u);
+}
+
+TEST_F(RowInteractionTest, OneKeyPressCallsBackOnce) {
+    const struct {
+        const char* name;
+        UINT key;
+    } kCases[] = {{"enter", static_cast<UINT>(VK_RETURN)}, {"space", static_cast<UINT>(VK_SPACE)}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Session::clearTranscript();
+        HWND row = addDirectRow();
+        client::lum::click(row);
+        client::lum::setFocus(row);
+        client().pump();
+        client::lum::pressKey(c.key);
+        client().pump();
+        EXPECT_EQ(directCalls(), 1u);
+        EXPECT_EQ(Session::count("telephony.call"), 0u);
+        client::lum::pressKey(c.key);
+        client().pump();
+        EXPECT_EQ(directCalls(), 2u) << "the next press calls again";
+    }
+}
+
+TEST_F(RowInteractionTest, CharacterAloneCallsBack) {
+    HWND row = addDirectRow();
+    client::lum::setFocus(row);
+    client::lum::typeChar(L'\r');
+    client().pump();
+    EXPECT_EQ(directCalls(), 1u);
+}
+
+TEST_F(RowInteractionTest, RowWithoutContactIsNotCalledBack) {
+    auto record = makeRecord(1, nullptr);
+    record->contacts->push_back(nullptr);  // a list whose first contact is missing
+    record->protocolType = 1;
+    add(record);
+    HWND row = onlyRow();
+    refreshRows();
+    client::lum::doubleClick(row);
+    client::lum::setFocus(row);
+    client::lum::pressKey(VK_RETURN);
+    client().pump();
+    EXPECT_EQ(Session::count("telephony.callContact"), 0u);
+    EXPECT_EQ(Session::count("log.ui", {{"func", "OrlimCallHistoryItem::OnLButtonDbClick"}}), 2u)
+        << "the double click and the key's double click are still traced";
+}
+
+TEST_F(RowInteractionTest, ClickIsTracedWithTheRecordsLine) {
+    auto record = makeRecord(1, makeContact("Alice"));
+    record->lineId = 4;
+    add(record);
+    client::lum::click(onlyRow());
+    client().pump();
+    EXPECT_EQ(Session::count("log.ui", {{"func", "OrlimCallHistoryItem::OnLButtonUp"},
+                                        {"msg", "[Orlim]-[UI_ACTION]-[UNKNOWN]-[50107]-[Call history item left "
+                                                "button click on [4]]"}}),
+              1u);
+}
+
+TEST_F(RowInteractionTest, PointerOverTheAvatarOpensTheContactCard) {
+    HWND row = addDirectRow();
+    const auto avatar = element(row, res::kIdRowAvatar);
+    client::lum::hoverAt(nativeOf(row), middleOf(avatar.rect));
+    client().pump();
+    const auto cards = contactCards();
+    ASSERT_EQ(cards.size(), 1u);
+    EXPECT_EQ(cards[0].field("name"), "OpenContactCard");
+    EXPECT_EQ(cards[0].field("items"),
+              "{;text=Bob;text=sip:bob@example.com;text=sip:bob@example.com;text=sip:bob@example.com}");
+    const std::string properties = cards[0].field("properties");
+    for (const char* key : {"ContactRect.bottom=", "ContactRect.left=", "ContactRect.right=", "ContactRect.top="}) {
+        SCOPED_TRACE(key);
+        EXPECT_NE(properties.find(key), std::string::npos);
+    }
+}
+
+TEST_F(RowInteractionTest, PointerElsewhereOnTheRowOpensNoCard) {
+    HWND row = addDirectRow();
+    const auto second = element(row, res::kIdRowSecondLine);
+    client::lum::hoverAt(nativeOf(row), middleOf(second.rect));
+    client().pump();
+    EXPECT_EQ(Session::count("command.client", {{"name", "OpenContactCard"}}), 0u);
+}
+
+TEST_F(RowInteractionTest, WithheldCallerCardCarriesOnlyTheName) {
+    const char* kNames[] = {"Anonymous", "private", "Unknown"};
+    std::int32_t id = 0;
+    for (const char* name : kNames) {
+        SCOPED_TRACE(name);
+        Session::clearTranscript();
+        auto contact = makeContact(name);
+        contact->uri = "sip:someone@example.com";
+        add(makeRecord(++id, contact));
+        HWND row = rows().front();
+        client::lum::hoverAt(nativeOf(row), middleOf(element(row, res::kIdRowAvatar).rect));
+        client().pump();
+        const auto cards = contactCards();
+        ASSERT_EQ(cards.size(), 1u);
+        EXPECT_EQ(cards[0].field("items"), std::string("{;text=") + name + "}");
+        client::lum::leave();
+        client().pump();
+    }
+}
+
+TEST_F(RowInteractionTest, CallerWithoutAddressCardCarriesTheNumber) {
+    const struct {
+        const char* name;
+        const char* items;
+    } kCases[] = {
+        {"ANONYMOUS", "{PhoneNumber=+4930111;text=ANONYMOUS}"},
+        {"Carol", "{PhoneNumber=+4930111;text=Carol}"},
+    };
+    std::int32_t id = 0;
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Session::clearTranscript();
+        auto record = makeRecord(++id, makeContact(c.name));
+        record->remoteNumber = "+4930111";
+        add(record);
+        HWND row = rows().front();
+        client::lum::hoverAt(nativeOf(row), middleOf(element(row, res::kIdRowAvatar).rect));
+        client().pump();
+        const auto cards = contactCards();
+        ASSERT_EQ(cards.size(), 1u);
+        EXPECT_EQ(cards[0].field("items"), c.items);
+        client::lum::leave();
+        client().pump();
+    }
+}
+
+TEST_F(RowInteractionTest, LeavingTheRowHidesTheCard) {
+    HWND row = addDirectRow();
+    client::lum::hover(row);
+    client().pump();
+    client::lum::leave();
+    client().pump();
+    EXPECT_EQ(Session::count("command.run", {{"name", "HideContactCard"}}), 1u);
+}
+
+TEST_F(RowInteractionTest, HoverPaintsTheRowAndSelectionKeepsItPainted) {
+    HWND row = addDirectRow();
+    EXPECT_TRUE(client::lum::paint(row).empty()) << "a plain row paints nothing";
+    client::lum::hover(row);
+    client().pump();
+    auto ops = client::lum::paint(row);
+    ASSERT_FALSE(ops.empty());
+    EXPECT_EQ(ops[0].kind, client::lum::PaintOp::Fill);
+    client::lum::leave();
+    client::lum::click(row);
+    client::lum::leave();
+    client().pump();
+    EXPECT_FALSE(client::lum::paint(row).empty()) << "selected rows stay painted";
+}
+
+}  // namespace
+}  // namespace chtest

@@ -1,0 +1,244 @@
+// The list control: items made from a layout object in the scroll box's content window, stacked
+// top-down, selection, key navigation, scrolling, hit testing and the items' lifetime.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "client/win/winstate.h"
+#include "lum/lumcontrols.h"
+#include "lum/lumlistctrl.h"
+#include "tests/lum/lumtesting.h"
+
+namespace chtest {
+namespace {
+
+struct Row : CListItem {
+    int* alive;
+    std::wstring initText;
+    explicit Row(int* counter) : alive(counter) { ++*alive; }
+    ~Row() override { --*alive; }
+    void Init(const std::wstring& text, const std::shared_ptr<void>&) override { initText = text; }
+};
+using RefRow = CRefWindow<Row>;
+
+// The list and what it tells its window.
+struct List : CLumListCtrlView {
+    int selectionChanges = 0;
+    BOOL ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult,
+                              DWORD id = 0) override {
+        if (uMsg == LUM_WM_LISTSELCHANGED) ++selectionChanges;
+        return CLumListCtrlView::ProcessWindowMessage(hWnd, uMsg, wParam, lParam, lResult, id);
+    }
+};
+
+// The scroll box's position reports.
+struct ScrollWatch : CLumWindowImpl<ScrollWatch> {
+    std::vector<float> positions;
+    BEGIN_MSG_MAP(ScrollWatch)
+        MESSAGE_HANDLER(LUM_WM_SCROLLPOSCHANGED, OnScroll)
+    END_MSG_MAP()
+    LRESULT OnScroll(UINT, WPARAM, LPARAM lParam, BOOL&) {
+        positions.push_back(lParam ? *reinterpret_cast<const float*>(lParam) : -1);
+        return 0;
+    }
+};
+
+class ListTest : public LumFixture {
+protected:
+    void SetUp() override {
+        LumFixture::SetUp();
+        m_panel = make(res::kObjPanel);
+        ASSERT_TRUE(m_list.SubclassWindow(lumGetDlgItem(m_panel, 50100)));
+        ASSERT_TRUE(m_list.Initialize(50106, 0xFFFFFF, 0));
+        m_list.SetListStyle(8);
+        ASSERT_TRUE(m_scroll.SubclassWindow(lumGetDlgItem(m_panel, 53181)));
+    }
+    void TearDown() override {
+        lumDestroyWindow(m_panel);
+        LumFixture::TearDown();
+    }
+
+    HWND add(int index = -1, const std::wstring& text = L"") {
+        auto* row = new RefRow(&m_alive);
+        return m_list.InsertItem(LumListItemInfo{res::kObjRow, text, nullptr, 56, row}, index);
+    }
+    float top(HWND item) { return rect(item).top; }
+    std::vector<HWND> order() {
+        std::vector<HWND> out;
+        for (HWND h = m_list.GetFirstItem(); h; h = m_list.GetNextItem(h)) out.push_back(h);
+        return out;
+    }
+
+    HWND m_panel = nullptr;
+    List m_list;
+    ScrollWatch m_scroll;
+    int m_alive = 0;
+};
+
+TEST_F(ListTest, ItemsGoWhereTheyAreInsertedAndStackTopDown) {
+    HWND a = add(), b = add(), c = add(0, L"c"), d = add(1);
+    ASSERT_TRUE(a && b && c && d);
+    EXPECT_EQ(order(), (std::vector<HWND>{c, d, a, b}));
+    EXPECT_EQ(m_list.GetItemCount(), 4);
+    EXPECT_EQ(m_list.GetItem(2), a);
+    EXPECT_EQ(m_list.GetItemIndex(b), 3);
+    EXPECT_EQ(lumGetParent(a), m_list.GetItemHost());
+    EXPECT_EQ(lumGetDlgCtrlObjectID(m_list.GetItemHost()), 50141u);
+    EXPECT_EQ(static_cast<RefRow*>(m_list.GetItemData(c))->initText, L"c");
+    EXPECT_EQ(m_list.GetItemData(c)->GetListCtrl(), &m_list);
+
+    const float content = 28;  // the content window's top in the panel
+    EXPECT_FLOAT_EQ(top(c), content);
+    EXPECT_FLOAT_EQ(top(d), content + 56);
+    EXPECT_FLOAT_EQ(top(b), content + 168);
+    lumShowWindow(d, FALSE);
+    EXPECT_FLOAT_EQ(top(a), content + 56) << "a hidden item takes no room";
+    EXPECT_FLOAT_EQ(top(b), content + 112);
+}
+
+TEST_F(ListTest, InsertThatCannotMakeTheWindowReleasesTheItem) {
+    auto* row = new RefRow(&m_alive);
+    EXPECT_EQ(m_list.InsertItem(LumListItemInfo{424242, L"", nullptr, 56, row}), nullptr);
+    EXPECT_EQ(m_alive, 0);
+    EXPECT_EQ(m_list.GetItemCount(), 0);
+}
+
+TEST_F(ListTest, DeletingReleasesItemsAndTheLastReferenceDeletesThem) {
+    HWND a = add(), b = add(), c = add();
+    auto* held = static_cast<RefRow*>(m_list.GetItemData(b));
+    held->AddRef();
+    EXPECT_TRUE(m_list.DeleteItem(a));
+    EXPECT_FALSE(lumIsWindow(a));
+    EXPECT_EQ(m_alive, 2);
+    EXPECT_FALSE(m_list.DeleteItem(a));
+    m_list.DeleteAllItems();
+    EXPECT_EQ(m_list.GetItemCount(), 0);
+    EXPECT_FALSE(lumIsWindow(c));
+    EXPECT_EQ(m_alive, 1) << "the extra reference keeps the row object";
+    EXPECT_EQ(held->m_hWnd, nullptr);
+    held->Release();
+    EXPECT_EQ(m_alive, 0);
+}
+
+TEST_F(ListTest, DestroyingTheListWindowReleasesEveryItem) {
+    add();
+    add();
+    lumDestroyWindow(m_panel);
+    EXPECT_EQ(m_alive, 0);
+    EXPECT_EQ(m_list.GetItemCount(), 0);
+    EXPECT_EQ(m_list.GetFirstItem(), nullptr);
+}
+
+TEST_F(ListTest, SelectionAndItsNotification) {
+    HWND a = add(), b = add(), c = add();
+    m_list.SetSelItem(b, FALSE);
+    EXPECT_EQ(m_list.GetSelectedItem(), b);
+    EXPECT_EQ(m_list.GetItemData(b)->GetSel(), 1);
+    EXPECT_EQ(m_list.selectionChanges, 1);
+    m_list.SetSelItem(b, FALSE);
+    EXPECT_EQ(m_list.selectionChanges, 1) << "no change, no notification";
+    m_list.SetSelItem(c, TRUE);
+    EXPECT_EQ(m_list.GetSelectedCount(), 2);
+    EXPECT_EQ(m_list.GetSelectedItem(), c);
+    m_list.SelectAllItems();
+    EXPECT_EQ(m_list.GetSelectedCount(), 3);
+    m_list.SetSelItem(a, FALSE);
+    EXPECT_EQ(m_list.GetSelectedCount(), 1);
+    EXPECT_EQ(m_list.selectionChanges, 4);
+    m_list.DeleteItem(a);
+    EXPECT_EQ(m_list.GetSelectedItem(), nullptr);
+    EXPECT_EQ(m_list.selectionChanges, 5) << "deleting a selected item changes the selection";
+}
+
+TEST_F(ListTest, SingleSelectionListKeepsOneSelected) {
+    m_list.SetListStyle(0);
+    HWND a = add(), b = add();
+    m_list.SetSelItem(a, FALSE);
+    m_list.SetSelItem(b, TRUE);
+    EXPECT_EQ(m_list.GetSelectedCount(), 1);
+    EXPECT_EQ(m_list.GetSelectedItem(), b);
+}
+
+TEST_F(ListTest, ClicksSelectWithControlTogglingAndShiftExtending) {
+    HWND a = add(), b = add(), c = add(), d = add();
+    client::lum::click(a);
+    EXPECT_EQ(m_list.GetSelectedItem(), a);
+    EXPECT_TRUE(m_list.HasFocus()) << "the click focuses the list's content window";
+    client::lum::click(c, client::lum::kShift);
+    EXPECT_EQ(m_list.GetSelectedCount(), 3);
+    client::lum::click(b, client::lum::kCtrl);
+    EXPECT_EQ(m_list.GetSelectedCount(), 2);
+    EXPECT_EQ(m_list.GetItemData(b)->GetSel(), 0);
+    client::lum::click(d);
+    EXPECT_EQ(m_list.GetSelectedCount(), 1);
+    EXPECT_EQ(m_list.GetSelectedItem(), d);
+}
+
+TEST_F(ListTest, KeysMoveTheSelectionWhileTheListHasTheFocus) {
+    std::vector<HWND> items;
+    for (int i = 0; i < 12; ++i) items.push_back(add());
+    client::lum::click(items[0]);
+    client::lum::pressKey(VK_DOWN);
+    EXPECT_EQ(m_list.GetSelectedItem(), items[1]);
+    EXPECT_EQ(m_list.GetItemData(items[1])->GetState(), LUM_STATE_FOCUS);
+    EXPECT_EQ(m_list.GetItemData(items[0])->GetState(), LUM_STATE_NORMAL);
+    lumShowWindow(items[2], FALSE);
+    client::lum::pressKey(VK_DOWN);
+    EXPECT_EQ(m_list.GetSelectedItem(), items[3]) << "hidden items are skipped";
+    client::lum::pressKey(VK_UP);
+    EXPECT_EQ(m_list.GetSelectedItem(), items[1]);
+    client::lum::pressKey(0x23);  // End
+    EXPECT_EQ(m_list.GetSelectedItem(), items[11]);
+    ASSERT_FALSE(m_scroll.positions.empty()) << "the last item was scrolled into view";
+    auto state = lumScrollBoxGetState(m_scroll.m_hWnd);
+    EXPECT_EQ(state.page, 452);
+    EXPECT_EQ(state.range, 11 * 56 - 452);
+    EXPECT_FLOAT_EQ(state.position, static_cast<float>(state.range));
+    EXPECT_FLOAT_EQ(m_scroll.positions.back(), state.position);
+    EXPECT_FALSE(m_list.KeyNavigate(VK_DOWN)) << "nothing below the last";
+    client::lum::pressKey(0x24);  // Home
+    EXPECT_EQ(m_list.GetSelectedItem(), items[0]);
+    EXPECT_FLOAT_EQ(lumScrollBoxGetState(m_scroll.m_hWnd).position, 0);
+}
+
+TEST_F(ListTest, MoveListScrollsAndHitTestFindsTheVisibleItem) {
+    std::vector<HWND> items;
+    for (int i = 0; i < 20; ++i) items.push_back(add());
+    EXPECT_EQ(m_list.HitTest(POINTF{10, 28 + 56 * 2 + 5}), items[2]);
+    m_list.MoveList(0, 112);
+    EXPECT_EQ(m_scroll.positions, (std::vector<float>{112}));
+    EXPECT_EQ(m_list.HitTest(POINTF{10, 28 + 5}), items[2]);
+    EXPECT_EQ(m_list.HitTest(POINTF{10, 10}), nullptr) << "above the content window";
+    m_list.MoveList(0, 100000);
+    EXPECT_FLOAT_EQ(m_scroll.positions.back(), 20 * 56 - 452.0f);
+    m_list.MoveList(0, 0);
+    EXPECT_FLOAT_EQ(m_scroll.positions.back(), 0);
+    m_list.DeleteAllItems();
+    EXPECT_EQ(m_list.HitTest(POINTF{10, 40}), nullptr);
+}
+
+TEST_F(ListTest, WheelScrollsTheBoxUnderThePointer) {
+    for (int i = 0; i < 20; ++i) add();
+    EXPECT_TRUE(client::lum::wheelAt(host(), POINTF{50, 200}, 2));
+    EXPECT_FLOAT_EQ(lumScrollBoxGetState(m_scroll.m_hWnd).position, 96);
+    EXPECT_TRUE(client::lum::wheelAt(host(), POINTF{50, 200}, -5));
+    EXPECT_FLOAT_EQ(lumScrollBoxGetState(m_scroll.m_hWnd).position, 0);
+}
+
+TEST_F(ListTest, ForeignAndStaleItemsAreIgnored) {
+    HWND a = add();
+    HWND stranger = make(res::kObjRow);
+    for (HWND h : {static_cast<HWND>(nullptr), stranger, m_panel}) {
+        EXPECT_FALSE(m_list.DeleteItem(h));
+        EXPECT_EQ(m_list.GetNextItem(h), nullptr);
+        EXPECT_EQ(m_list.GetItemIndex(h), -1);
+        EXPECT_EQ(m_list.GetItemData(h), nullptr);
+        m_list.SetSelItem(h, FALSE);
+    }
+    EXPECT_EQ(m_list.GetSelectedItem(), nullptr);
+    EXPECT_EQ(m_list.GetItemCount(), 1);
+    EXPECT_TRUE(lumIsWindow(a));
+}
+
+}  // namespace
+}  // namespace chtest
