@@ -110,6 +110,8 @@ public:
     SelectionContext GetSelectionContext();
     std::shared_ptr<std::vector<std::string>> GetSelectedNumbers();
     std::vector<OrlimCallHistoryItem*> GetSelectedRows() const;
+    // The row the list's keyboard selection is on, or null.
+    OrlimCallHistoryItem* GetFocusedRow() const;
     const std::vector<OrlimCallHistoryItem*>& GetCurrentSelection() const { return m_currentSelection; }
     const std::vector<OrlimCallHistoryItem*>& GetPreviousSelection() const { return m_previousSelection; }
 

@@ -243,6 +243,10 @@ std::vector<OrlimCallHistoryItem*> OrlimCallHistoryPanel::GetSelectedRows() cons
     return selected;
 }
 
+OrlimCallHistoryItem* OrlimCallHistoryPanel::GetFocusedRow() const {
+    return rowOf(const_cast<CallHistoryListCtrlView&>(m_listCtrl).GetSelectedItem());
+}
+
 void OrlimCallHistoryPanel::FillSelectionContext(const std::vector<OrlimCallHistoryItem*>& rows,
                                                  const SelectionContext& context) {
     if (!context) return;

@@ -4,15 +4,35 @@
 #include "plugin/globals.h"
 #include "plugin/log.h"
 #include "pluginutils/telephonyutils.h"
+#include "item/orlimcallhistoryitem.h"
+#include "lum/lumwindow.h"
 #include "panel/orlimcallhistorypanel.h"
 #include "tab/orlimcallhistorytabmanager.h"
 #include "varnel/history.h"
 #include "varnel/telephony.h"
 
-HRESULT CCallHistoryPlugin::onToolbarButtonAdded(LONG, LONG, LONG, HINSTANCE, LONG, LONG, BOOL, BSTR name,
-                                                 BSTR tooltip, LONG, LONG, LONG, LONG, LONG, LONG,
-                                                 SelectionContext context) {
-    // The toolbar protocol comes with the tab manager's toolbars; the arguments are released here.
+namespace {
+
+OrlimCallHistoryPanel* panelOf(const std::shared_ptr<OrlimCallHistoryTabManager>& tabManager) {
+    return tabManager ? tabManager->GetPanel().get() : nullptr;
+}
+
+}  // namespace
+
+HRESULT CCallHistoryPlugin::onToolbarButtonAdded(LONG toolbarId, LONG buttonId, LONG pictureId, HINSTANCE pictureModule,
+                                                 LONG menuKind, LONG mode, BOOL enabled, BSTR name, BSTR tooltip, LONG,
+                                                 LONG, LONG, LONG, LONG, LONG, SelectionContext context) {
+    if (m_tabManager) {
+        if (toolbarId == m_tabManager->m_listToolbarId) {
+            m_tabManager->AddListToolbarButton(buttonId, name);
+            OrlimCallHistoryItem* row = panelOf(m_tabManager) ? panelOf(m_tabManager)->GetFocusedRow() : nullptr;
+            if (row && pictureId)
+                row->SetCallButton(static_cast<UINT>(pictureId), pictureModule, menuKind, mode, enabled != FALSE,
+                                   tooltip ? std::wstring(tooltip) : std::wstring());
+        } else if (toolbarId == m_tabManager->m_detailToolbarId) {
+            m_tabManager->AddOrUpdateDetailToolbarButton(buttonId, enabled, name);
+        }
+    }
     SysFreeString(name);
     SysFreeString(tooltip);
     context.reset();
@@ -25,8 +45,19 @@ HRESULT CCallHistoryPlugin::reserved4(LONG, LONG, LONG, LONG, LONG, LONG, LONG, 
     return S_OK;
 }
 
-HRESULT CCallHistoryPlugin::onToolbarButtonEnabled(LONG, LONG, LONG, BOOL) { return S_OK; }
-HRESULT CCallHistoryPlugin::onToolbarButtonRemoved(LONG, LONG) { return S_OK; }
+HRESULT CCallHistoryPlugin::onToolbarButtonEnabled(LONG toolbarId, LONG buttonId, LONG, BOOL enabled) {
+    if (!m_tabManager) return S_OK;
+    // The detail toolbar's buttons belong to the detail view, which enables its own.
+    if (toolbarId == m_tabManager->m_listToolbarId && m_tabManager->HasListToolbarButton(buttonId))
+        if (OrlimCallHistoryPanel* panel = panelOf(m_tabManager))
+            if (OrlimCallHistoryItem* row = panel->GetFocusedRow()) lumEnableWindow(row->GetCallButtonWindow(), enabled);
+    return S_OK;
+}
+
+HRESULT CCallHistoryPlugin::onToolbarButtonRemoved(LONG toolbarId, LONG buttonId) {
+    if (m_tabManager && toolbarId == m_tabManager->m_listToolbarId) m_tabManager->RemoveListToolbarButton(buttonId);
+    return S_OK;
+}
 
 HRESULT CCallHistoryPlugin::onMenuItemAdded(LONG, LONG, LONG, const wchar_t*, const wchar_t*, BOOL, BOOL, LONG,
                                             const wchar_t*, LONG) {
@@ -44,14 +75,6 @@ HRESULT CCallHistoryPlugin::onMenuItemStateChanged(LONG, LONG, BOOL, BOOL) { ret
 HRESULT CCallHistoryPlugin::onMenuItemRemoved(LONG, LONG) { return S_OK; }
 HRESULT CCallHistoryPlugin::onMeasureItem(LONG, void*) { return S_OK; }
 HRESULT CCallHistoryPlugin::onDrawItem(LONG, void*) { return S_OK; }
-
-namespace {
-
-OrlimCallHistoryPanel* panelOf(const std::shared_ptr<OrlimCallHistoryTabManager>& tabManager) {
-    return tabManager ? tabManager->GetPanel().get() : nullptr;
-}
-
-}  // namespace
 
 HRESULT CCallHistoryPlugin::onMultilineEnabled() {
     if (auto* panel = panelOf(m_tabManager)) panel->onMultilineEnabled();

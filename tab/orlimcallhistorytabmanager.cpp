@@ -1,5 +1,7 @@
 #include "tab/orlimcallhistorytabmanager.h"
 
+#include <algorithm>
+
 #include "host/iids.h"
 #include "item/orlimcallhistoryitem.h"
 #include "lum/lumwindow.h"
@@ -106,6 +108,77 @@ LONG OrlimCallHistoryTabManager::FindDetailToolbarButtonId(const wchar_t* name) 
     for (const auto& [id, buttonName] : m_detailToolbarButtons)
         if (buttonName && std::wstring_view(buttonName) == name) return id;
     return 0;
+}
+
+void OrlimCallHistoryTabManager::UpdateListToolbar(std::shared_ptr<VarnelUnified::CommunicationHistoryItem> record,
+                                                   SelectionContext context) {
+    if (!m_panel || !m_toolbarHost) return;
+    OrlimCallHistoryItem* focused = m_panel->GetFocusedRow();
+    const auto selected = m_panel->GetSelectedRows();
+    if (focused && std::find(selected.begin(), selected.end(), focused) != selected.end()) {
+        auto own = std::make_shared<OrlimSelectionContextStruct>(false);
+        m_panel->FillSelectionContext(selected, own);
+        context = own;
+    }
+    m_toolbarHost->updateToolbar(m_listToolbarId, m_listToolbarName, std::move(record), std::move(context), 0);
+}
+
+void OrlimCallHistoryTabManager::UpdateDetailToolbar(std::shared_ptr<VarnelUnified::CommunicationHistoryItem> record) {
+    if (!m_panel || !m_toolbarHost) return;
+    auto context = std::make_shared<OrlimSelectionContextStruct>(false);
+    m_panel->FillSelectionContext(m_panel->GetSelectedRows(), context);
+    m_toolbarHost->updateToolbar(m_detailToolbarId, m_detailToolbarName, std::move(record), std::move(context), 0);
+}
+
+void OrlimCallHistoryTabManager::ClickListToolbarButton(LONG buttonId, RECTF rect) {
+    if (!m_toolbarHost || !m_panel) return;
+    lumClientToScreen(m_panel->m_hWnd, &rect);
+    m_panel->OnSelectionChanged();
+    OrlimCallHistoryItem* focused = m_panel->GetFocusedRow();
+    const auto& selection = m_panel->GetCurrentSelection();
+    if (!focused || std::find(selection.begin(), selection.end(), focused) == selection.end()) return;
+    auto context = std::make_shared<OrlimSelectionContextStruct>(false);
+    m_panel->FillSelectionContext(selection, context);
+    const RECT screen{static_cast<LONG>(rect.left), static_cast<LONG>(rect.top), static_cast<LONG>(rect.right),
+                      static_cast<LONG>(rect.bottom)};
+    m_toolbarHost->clickToolbarButton(buttonId, m_listToolbarId, context, screen, 0, m_hWnd);
+}
+
+void OrlimCallHistoryTabManager::ClickDetailToolbarButton(LONG buttonId, HWND owner, RECT rect) {
+    if (!m_toolbarHost || !m_panel) return;
+    auto context = std::make_shared<OrlimSelectionContextStruct>(false);
+    m_panel->FillSelectionContext(m_panel->GetSelectedRows(), context);
+    m_toolbarHost->clickToolbarButton(buttonId, m_detailToolbarId, context, rect, 0, owner);
+}
+
+const wchar_t* OrlimCallHistoryTabManager::DetailToolbarButtonName(LONG buttonId) const {
+    auto it = m_detailToolbarButtons.find(buttonId);
+    return it == m_detailToolbarButtons.end() ? nullptr : it->second;
+}
+
+void OrlimCallHistoryTabManager::AddListToolbarButton(LONG buttonId, const wchar_t* name) {
+    BSTR copy = SysAllocString(name ? name : L"");
+    auto [it, inserted] = m_listToolbarButtons.emplace(buttonId, copy);
+    if (!inserted) {
+        SysFreeString(it->second);
+        it->second = copy;
+    }
+}
+
+void OrlimCallHistoryTabManager::AddOrUpdateDetailToolbarButton(LONG buttonId, BOOL, const wchar_t* name) {
+    if (!m_panel || !m_panel->HasDetailView() || !name) return;
+    static const wchar_t* const kKnown[] = {L"CallButton", L"ChatButton", L"CallArrowButton", L"AddContactButton"};
+    for (const wchar_t* known : kKnown)
+        if (std::wstring_view(name) == known) {
+            BSTR copy = SysAllocString(name);
+            auto [it, inserted] = m_detailToolbarButtons.emplace(buttonId, copy);
+            if (!inserted) {
+                SysFreeString(it->second);
+                it->second = copy;
+            }
+            break;
+        }
+    // The detail view shows the button once it exists.
 }
 
 void OrlimCallHistoryTabManager::RemoveListToolbarButton(LONG buttonId) {

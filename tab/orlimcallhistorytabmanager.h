@@ -54,7 +54,17 @@ public:
     // Badge text for `count` (a new BSTR the caller frees).
     BSTR BuildBadgeText(LONG count) const;
 
+    // Toolbars: the rows' call buttons (list toolbar) and the detail view's actions.
+    void UpdateListToolbar(std::shared_ptr<VarnelUnified::CommunicationHistoryItem> record, SelectionContext context);
+    void UpdateDetailToolbar(std::shared_ptr<VarnelUnified::CommunicationHistoryItem> record);
+    void ClickListToolbarButton(LONG buttonId, RECTF rect);
+    void ClickDetailToolbarButton(LONG buttonId, HWND owner, RECT rect);
     LONG FindDetailToolbarButtonId(const wchar_t* name) const;
+    // The name the client gave a detail toolbar button, or null.
+    const wchar_t* DetailToolbarButtonName(LONG buttonId) const;
+    void AddListToolbarButton(LONG buttonId, const wchar_t* name);
+    bool HasListToolbarButton(LONG buttonId) const { return m_listToolbarButtons.count(buttonId) != 0; }
+    void AddOrUpdateDetailToolbarButton(LONG buttonId, BOOL enabled, const wchar_t* name);
     void RemoveListToolbarButton(LONG buttonId);
 
     // IMenuCommandHandler.

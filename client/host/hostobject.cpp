@@ -249,7 +249,11 @@ HRESULT HostObject::QueryInterface(REFIID riid, void** ppv) {
     return E_NOINTERFACE;
 }
 
-LONG HostObject::newIdentifier() { return m_nextId++; }
+LONG HostObject::newIdentifier() {
+    const LONG id = m_nextId++;
+    record("host.newIdentifier", {{"id", std::to_string(id)}});
+    return id;
+}
 
 BSTR HostObject::getSkinName() {
     std::lock_guard lock(m_mutex);

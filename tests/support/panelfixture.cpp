@@ -41,8 +41,10 @@ void PanelFixture::SetUp() {
     client().start();
     client().login(true);
     client().hubLoaded(1, L"MainHub", m_hub);
+    Session::clearTranscript();
     client().tabAreaRegistered(m_tabParent, nullptr);
     client().pump();
+    for (const auto& e : Session::events("host.newIdentifier")) m_identifiers.push_back(std::stol(e.field("id")));
     Session::clearTranscript();
 }
 

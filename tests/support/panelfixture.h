@@ -54,10 +54,14 @@ protected:
     std::vector<std::wstring> names() const;         // name lines of all rows, in order
     std::vector<std::wstring> visibleNames() const;  // of the visible rows
     HWND control(unsigned id) const;                 // by control id or object id under the tab
+    // Identifiers the host handed out while the tab area was registered (list toolbar, detail
+    // toolbar, then the popup menu's).
+    const std::vector<LONG>& identifiers() const { return m_identifiers; }
 
 private:
     HWND m_hub = nullptr;
     HWND m_tabParent = nullptr;
+    std::vector<LONG> m_identifiers;
 };
 
 }  // namespace chtest
