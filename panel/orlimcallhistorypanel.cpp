@@ -103,7 +103,8 @@ BOOL OrlimCallHistoryPanel::ProcessWindowMessage(HWND, UINT uMsg, WPARAM wParam,
         }
         return FALSE;
     case LUM_WM_DPICHANGED:
-        return FALSE;  // presence pictures reload with the presence of the rows in view
+        LoadPresencePictures();
+        return FALSE;
     case res::kMsgRefreshEmptyState:
         if (m_listCtrl.GetItemCount() == 0) UpdateEmptyStateText();
         lResult = 0;
@@ -174,10 +175,11 @@ LRESULT OrlimCallHistoryPanel::OnCreate() {
     if (!m_multiline)
         lumShowWindow(GetDlgItem(res::kObjLineFilterButton), FALSE);
 
-    if (HWND scrollBox = GetDlgItem(res::kIdScrollBox)) {
-        m_scrollBox->SubclassWindow(scrollBox);
-        lumGetWindowRect(scrollBox, &m_scrollBoxRect);
-    }
+    if (HWND scrollBox = GetDlgItem(res::kIdScrollBox)) m_scrollBox->SubclassWindow(scrollBox);
+    LoadPresencePictures();
+    m_presenceSubscriber = std::make_shared<RosterPresenceSubscriber>();
+    lumGetWindowRect(GetDlgItem(res::kIdScrollBox), &m_scrollBoxRect);
+    m_addressList = std::make_shared<std::vector<std::string>>();
     if (m_productMode2) m_dialpadButton.ShowWindow(FALSE);
 
     if (auto* commands = CommandManager::instance()) commands->addCommand(new CallHistoryDialpadCommand(weak));
@@ -470,6 +472,4 @@ void OrlimCallHistoryPanel::OnDeleteEvents() {}
 void OrlimCallHistoryPanel::OnPlaceCall() {}
 void OrlimCallHistoryPanel::OnDialPadClick() {}
 void OrlimCallHistoryPanel::OnHistoryContextMenu(HWND, POINT) {}
-void OrlimCallHistoryPanel::UpdateVisiblePresence(float, bool) {}
-void OrlimCallHistoryPanel::UnsubscribeAllPresence() {}
 void OrlimCallHistoryPanel::UpdatePanelTimer() {}

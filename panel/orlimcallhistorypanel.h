@@ -3,8 +3,11 @@
 // says otherwise.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -15,7 +18,9 @@
 #include "lum/lumwindowimpl.h"
 #include "panel/callhistorylistctrlview.h"
 #include "panel/panelhelpers.h"
+#include "pluginutils/rosterpresencesubscriber.h"
 #include "pluginutils/selectioncontext.h"
+#include "varnel/presence.h"
 #include "varnel/contact.h"
 #include "varnel/history.h"
 #include "varnel/notifier.h"
@@ -115,6 +120,15 @@ public:
     const std::vector<OrlimCallHistoryItem*>& GetCurrentSelection() const { return m_currentSelection; }
     const std::vector<OrlimCallHistoryItem*>& GetPreviousSelection() const { return m_previousSelection; }
 
+    // Presence of the rows in view.
+    void UpdateVisiblePresence(float position, bool force);
+    void SubscribePresence(const std::vector<std::shared_ptr<VarnelUnified::Contact>>& contacts);
+    void UnsubscribePresence(const std::vector<std::shared_ptr<VarnelUnified::Contact>>& contacts);
+    void UnsubscribeAllPresence();
+    void LoadPresencePictures();
+    // The picture a row draws over its avatar for `presence`; null for none.
+    LumPicture GetPresencePicture(const std::shared_ptr<VarnelUnified::Presence>& presence, bool flag) const;
+
     // The client's multiline notifications.
     void onMultilineEnabled();
     void onMultilineDisabled();
@@ -141,8 +155,6 @@ private:
     void UpdateEmptyStateText();
     void PlaceDropDown(HWND dropDown, HWND button, float heightChange);
     void SetLineFilterButtonText(std::int32_t line);
-    void UpdateVisiblePresence(float position, bool force);
-    void UnsubscribeAllPresence();
     void UpdatePanelTimer();
     void SetFocusTo(HWND window);
     OrlimCallHistoryItem* rowOf(HWND itemWindow) const;
@@ -175,7 +187,20 @@ private:
     IOrlimHubTabHost* m_tabHost = nullptr;
     std::vector<OrlimCallHistoryItem*> m_currentSelection;
     std::vector<OrlimCallHistoryItem*> m_previousSelection;
+    using ContactSet = std::set<std::shared_ptr<VarnelUnified::Contact>>;
+    ContactSet m_subscribedContacts;
+    std::mutex m_mutex;
+    std::array<LumPicture, 10> m_presencePictures;
     std::shared_ptr<ScrollboxContainer> m_scrollBox;
+    std::shared_ptr<RosterPresenceSubscriber> m_presenceSubscriber;
+    std::set<std::int32_t> m_enteredPositions;
+    std::set<std::int32_t> m_leftPositions;
+    ContactSet m_enteredContacts;
+    ContactSet m_visibleContacts;
+    ContactSet m_leftContacts;
+    std::vector<std::shared_ptr<VarnelUnified::Contact>> m_toSubscribe;
+    std::vector<std::shared_ptr<VarnelUnified::Contact>> m_toUnsubscribe;
+    std::shared_ptr<std::vector<std::string>> m_addressList;
     RECTF m_scrollBoxRect{};
     bool m_presenceStyleFlag = false;
     bool m_productMode2 = false;

@@ -585,4 +585,40 @@ void ServiceFactoryImpl::dropModuleReferences() {
     if (system) system->manager()->dropConnections();
 }
 
+// ---- presence --------------------------------------------------------------------------------
+
+namespace {
+
+std::string contactName(const std::shared_ptr<VarnelUnified::Contact>& contact) {
+    return contact ? contact->getDisplayName() : std::string("(null)");
+}
+
+std::string joinAddresses(const std::shared_ptr<std::vector<std::string>>& addresses) {
+    std::string text;
+    if (!addresses) return text;
+    for (const auto& a : *addresses) {
+        if (!text.empty()) text += ',';
+        text += a;
+    }
+    return text;
+}
+
+}  // namespace
+
+void PresenceServiceImpl::subscribeContact(const std::shared_ptr<VarnelUnified::Contact>& contact, std::int32_t) {
+    record("presence.subscribe", {{"contact", contactName(contact)}});
+}
+
+void PresenceServiceImpl::unsubscribeContact(const std::shared_ptr<VarnelUnified::Contact>& contact, std::int32_t) {
+    record("presence.unsubscribe", {{"contact", contactName(contact)}});
+}
+
+void PresenceServiceImpl::subscribeAddresses(const std::shared_ptr<std::vector<std::string>>& addresses) {
+    record("presence.subscribeAddresses", {{"addresses", joinAddresses(addresses)}});
+}
+
+void PresenceServiceImpl::unsubscribeAddresses(const std::shared_ptr<std::vector<std::string>>& addresses) {
+    record("presence.unsubscribeAddresses", {{"addresses", joinAddresses(addresses)}});
+}
+
 }  // namespace client

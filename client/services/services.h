@@ -268,7 +268,14 @@ public:
                                                           const std::string& number) override;
 };
 
-class PresenceServiceImpl : public VarnelUnified::PresenceService {};
+// Records every subscription request of the module.
+class PresenceServiceImpl : public VarnelUnified::PresenceService {
+public:
+    void subscribeContact(const std::shared_ptr<VarnelUnified::Contact>& contact, std::int32_t flags) override;
+    void unsubscribeContact(const std::shared_ptr<VarnelUnified::Contact>& contact, std::int32_t flags) override;
+    void subscribeAddresses(const std::shared_ptr<std::vector<std::string>>& addresses) override;
+    void unsubscribeAddresses(const std::shared_ptr<std::vector<std::string>>& addresses) override;
+};
 
 class TelemetryServiceImpl : public VarnelUnified::TelemetryService {
 public:

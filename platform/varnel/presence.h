@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "varnel/notifier.h"
 
@@ -38,9 +39,18 @@ public:
     virtual std::shared_ptr<PropertyNotifier> getChangedNotifier() = 0;
 };
 
+class Contact;
+
+// Presence subscriptions: the client keeps a subscribed contact's presence current and raises its
+// change notifier. UI thread.
 class PresenceService {
 public:
     virtual ~PresenceService() = default;
+    virtual void subscribeContact(const std::shared_ptr<Contact>& contact, std::int32_t flags) = 0;
+    virtual void unsubscribeContact(const std::shared_ptr<Contact>& contact, std::int32_t flags) = 0;
+    // By presence address, many in one request.
+    virtual void subscribeAddresses(const std::shared_ptr<std::vector<std::string>>& addresses) = 0;
+    virtual void unsubscribeAddresses(const std::shared_ptr<std::vector<std::string>>& addresses) = 0;
 };
 
 }  // namespace VarnelUnified

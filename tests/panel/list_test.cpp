@@ -102,9 +102,8 @@ TEST_F(ListTest, DurationTexts) {
         SCOPED_TRACE(c.us);
         add({makeRecord({.id = id++, .durationUs = c.us})});
         ASSERT_FALSE(rows().empty());
-        EXPECT_NE(text(rows().front(), res::kIdRowSecondLine).find(c.text), std::wstring::npos)
-            << "second line: " << std::string(text(rows().front(), res::kIdRowSecondLine).begin(),
-                                              text(rows().front(), res::kIdRowSecondLine).end());
+        const std::wstring second = text(rows().front(), res::kIdRowSecondLine);
+        EXPECT_EQ(second.rfind(c.text, 0), 0u) << "second line starts with the duration";
     }
 }
 

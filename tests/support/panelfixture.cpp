@@ -1,5 +1,7 @@
 #include "tests/support/panelfixture.h"
 
+#include <algorithm>
+
 #include "client/lum/toolkit.h"
 #include "client/win/clock.h"
 #include "client/win/winstate.h"
@@ -45,6 +47,9 @@ void PanelFixture::SetUp() {
     client().tabAreaRegistered(m_tabParent, nullptr);
     client().pump();
     for (const auto& e : Session::events("host.newIdentifier")) m_identifiers.push_back(std::stol(e.field("id")));
+    // The user is looking at the Recents tab: rows in view get their names and presence.
+    client().tabSelected();
+    client().pump();
     Session::clearTranscript();
 }
 
@@ -66,9 +71,13 @@ void PanelFixture::remove(std::vector<std::int32_t> ids) {
 }
 
 std::vector<HWND> PanelFixture::rows() const {
-    std::vector<HWND> rows;
+    // Items stack top-down in list order; hidden ones take no room and sort by where they would be.
+    std::vector<std::pair<float, HWND>> items;
     for (HWND w : client::lum::findAllByObjectId(m_tabParent, res::kObjRow))
-        if (auto info = client::lum::inspect(w); info && info->listItem) rows.push_back(w);
+        if (auto info = client::lum::inspect(w); info && info->listItem) items.emplace_back(info->rect.top, w);
+    std::stable_sort(items.begin(), items.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<HWND> rows;
+    for (const auto& [top, w] : items) rows.push_back(w);
     return rows;
 }
 

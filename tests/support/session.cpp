@@ -1,6 +1,7 @@
 #include "tests/support/session.h"
 
 #include "client/win/clock.h"
+#include "client/utils/timeformat.h"
 #include "client/win/winstate.h"
 
 namespace chtest {
@@ -12,6 +13,7 @@ Session::Session() {
     client::releaseAllKeys();
     client::setDebuggerPresent(false);
     client::clearDebuggerOutput();
+    client::setUse24HourClock(false);
     m_client = std::make_unique<client::StandInClient>(
         client::StandInClient::Options{modulePath(), client::PluginModule::Copy::Fresh});
 }
