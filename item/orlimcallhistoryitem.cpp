@@ -6,15 +6,12 @@
 #include "item/eventforwarder.h"
 #include "item/pushbuttonhovercontroller.h"
 #include "lum/lumapp.h"
-#include "lum/lumcroppedimage.h"
 #include "lum/lumwindow.h"
 #include "lum/skincolorutils.h"
 #include "orlimutils/stringutils.h"
 #include "orlimutils/timeutils.h"
-#include "panel/orlimcallhistorypanel.h"
 #include "plugin/globals.h"
 #include "plugin/log.h"
-#include "pluginutils/commandmanager.h"
 #include "pluginutils/lumlocalizationhelper.h"
 #include "pluginutils/notifiercallbackproxy.h"
 #include "pluginutils/phonenumbertypesstrings.h"
@@ -22,7 +19,6 @@
 #include "pluginutils/telephonyutils.h"
 #include "pluginutils/timelocalisation.h"
 #include "resources/ids.h"
-#include "tab/orlimcallhistorytabmanager.h"
 #include "varnel/telephony.h"
 
 using VarnelUnified::CommunicationHistoryItem;
@@ -109,7 +105,9 @@ void OrlimCallHistoryItem::Init(const std::wstring&, const std::shared_ptr<void>
     m_lineIndicator = GetDlgItem(res::kIdRowLineIndicator);
     m_avatarElement = GetDlgItem(res::kIdRowAvatar);
 
-    SetRecord(std::static_pointer_cast<CommunicationHistoryItem>(param));
+    // The layout's name line holds a sample name: the record's own name replaces it at once rather
+    // than when the avatar is first loaded.
+    if (SetRecord(std::static_pointer_cast<CommunicationHistoryItem>(param))) UpdateNameText();
 }
 
 bool OrlimCallHistoryItem::SetRecord(std::shared_ptr<CommunicationHistoryItem> record) {

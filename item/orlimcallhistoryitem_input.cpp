@@ -172,7 +172,6 @@ void OrlimCallHistoryItem::OnMouseMove(UINT, POINT point) {
     if (!m_hovered) {
         m_hovered = true;
         if (m_tabManager && m_contact) {
-            auto previous = std::make_shared<OrlimSelectionContextStruct>();
             auto current = std::make_shared<OrlimSelectionContextStruct>();
             OrlimSelectedItem entry;
             entry.contact = m_contact;
@@ -193,7 +192,8 @@ void OrlimCallHistoryItem::OnMouseMove(UINT, POINT point) {
                 }
             }
             current->selectedItems.push_back(std::move(entry));
-            (void)previous;  // the tab manager's selection update takes both once its menu host exists
+            // The client's row toolbar (the call button's menu) follows the row under the pointer.
+            m_tabManager->UpdateListToolbar(m_record, current);
             m_hoverContext = current;
         }
     }

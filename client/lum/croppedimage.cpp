@@ -33,8 +33,23 @@ BOOL LumCroppedImage::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, 
         RECTF rect{};
         lumGetClientRect(hWnd, &rect);
         CLumApp* app = CLumApp::GetCurrentSession();
-        if (m_image.empty() && !m_initials.empty()) app->FillRect(dc, rect, m_initialsColor);
-        else if (m_default) app->DrawPicture(dc, m_default, rect);
+        // The photo, else the default picture, else the initials' colour.
+        if (!m_image.empty()) {
+            // The picture keeps its own copy of the bytes: a paint record may outlive the photo.
+            struct Photo {
+                std::vector<unsigned char> bytes;
+                LumPictureData picture;
+            };
+            auto photo = std::make_shared<Photo>();
+            photo->bytes = m_image;
+            photo->picture.data = photo->bytes.data();
+            photo->picture.size = photo->bytes.size();
+            app->DrawPicture(dc, LumPicture(photo, &photo->picture), rect);
+        } else if (m_default) {
+            app->DrawPicture(dc, m_default, rect);
+        } else if (!m_initials.empty()) {
+            app->FillRect(dc, rect, m_initialsColor);
+        }
         if (m_presence) app->DrawPicture(dc, m_presence, rect);
         if (m_outOfOffice) app->DrawPicture(dc, m_outOfOffice, rect);
         lResult = 0;

@@ -176,6 +176,7 @@ BOOL lumSetWindowPos(HWND window, HWND, float x, float y, float cx, float cy, UI
         w->h = cy;
     }
     if ((sized || moved) && w->itemOf) markLayoutDirty(w->itemOf);
+    if (sized || moved) restack(w->parent);
     if (sized) {
         if (w->hostOf) markLayoutDirty(w->hostOf);
         dispatch(window, WM_SIZE, 0,

@@ -66,6 +66,22 @@ void Entry::derive() {
     margin = quad(attr::Margin);
 }
 
+namespace {
+bool near(float a, float b) { return a - b < 0.5f && b - a < 0.5f; }
+}  // namespace
+
+bool stacksVertically(const Entry& entry) {
+    if (entry.section != Section::Wnd || entry.children.size() < 2) return false;
+    float bottom = entry.rect.top + entry.padding[1];
+    float previousMargin = 0;
+    for (const Entry* child : entry.children) {
+        if (!near(child->rect.top, bottom + previousMargin + child->margin[1])) return false;
+        bottom = child->rect.bottom;
+        previousMargin = child->margin[3];
+    }
+    return true;
+}
+
 std::shared_ptr<ResourceModel> ResourceModel::fromBundle(HINSTANCE module, ParsedDocument document,
                                                          std::string* error) {
     auto model = std::make_shared<ResourceModel>(module);
@@ -89,6 +105,7 @@ std::shared_ptr<ResourceModel> ResourceModel::fromBundle(HINSTANCE module, Parse
             return nullptr;
         }
     }
+    for (auto& [number, entry] : model->m_entries) entry->verticalFlow = stacksVertically(*entry);
     model->m_layers.push_back(L"LUMRES.XML");
     return model;
 }

@@ -43,10 +43,16 @@ struct Entry {
     float itemHeight = 0;
     std::array<float, 4> padding{};
     std::array<float, 4> margin{};
+    // The children stack top-down in the design, each after the one before it and its margins:
+    // the toolkit keeps them stacked when one of them changes size or visibility.
+    bool verticalFlow = false;
 
     const std::wstring* find(AttrId id) const;
     void derive();
 };
+
+// Whether the entry's children stack top-down in the design (see Entry::verticalFlow).
+bool stacksVertically(const Entry& entry);
 
 class ResourceModel {
 public:

@@ -77,6 +77,7 @@ void link(Window& child, HWND parent) {
     child.parent = parent;
     Window* p = win(parent);
     if (!p) return;
+    p->contentBottom = std::max(p->contentBottom, child.y + child.h);
     child.prev = p->lastChild;
     if (Window* last = win(p->lastChild)) last->next = child.handle;
     else p->firstChild = child.handle;
@@ -139,16 +140,9 @@ HWND buildTree(const std::shared_ptr<const ResourceModel>& model, const Entry& e
             x = entry.rect.left - entry.parent->rect.left;
             y = entry.rect.top - entry.parent->rect.top;
         }
-        // A second window of the same object in one parent goes below the parent's other children.
-        if (Window* p = win(parent)) {
-            bool repeated = false;
-            float bottom = 0;
-            forEachChild(*p, [&](Window& c) {
-                if (c.objectId == entry.number) repeated = true;
-                bottom = std::max(bottom, c.y + c.h);
-            });
-            if (repeated) y = bottom;
-        }
+        // An object made again inside the window of its own design parent (one more item of a
+        // drop-down) goes below what that window holds.
+        if (Window* p = win(parent); p && entry.parent && p->entry == entry.parent) y = p->contentBottom;
     }
     HWND root = makeWindow(model, entry, parent, x, y);
     buildChildren(model, entry, root);
@@ -351,12 +345,25 @@ bool isVisible(const Window& window) {
     return true;
 }
 
+void restack(HWND parent) {
+    Window* p = win(parent);
+    if (!p || !p->entry || !p->entry->verticalFlow) return;
+    float y = p->entry->padding[1];
+    forEachChild(*p, [&](Window& c) {
+        if (!(c.style & WS_VISIBLE) || c.popup) return;
+        float top = c.entry ? c.entry->margin[1] : 0, bottom = c.entry ? c.entry->margin[3] : 0;
+        c.y = y + top;
+        y = c.y + c.h + bottom;
+    });
+}
+
 void setVisible(Window& window, bool visible) {
     bool was = (window.style & WS_VISIBLE) != 0;
     if (was == visible) return;
     if (visible) window.style |= WS_VISIBLE;
     else window.style &= ~WS_VISIBLE;
     if (window.itemOf) markLayoutDirty(window.itemOf);
+    restack(window.parent);
     HWND handle = window.handle;
     if (!visible && g_focus && isAncestorOrSelf(handle, g_focus)) setFocusWindow(nullptr);
     dispatch(handle, WM_SHOWWINDOW, visible ? TRUE : FALSE, 0);
@@ -375,6 +382,8 @@ HWND hitIn(const Window& w, POINTF point) {
             if (HWND hit = hitIn(*cw, point)) return hit;
         c = cw->prev;
     }
+    // Static texts and pictures take no pointer input, as on Windows.
+    if (!w.native && w.cls == WindowClass::Static) return nullptr;
     // A plain container paints nothing of its own: the pointer goes through it to what lies below.
     bool container = w.cls == WindowClass::Window || w.cls == WindowClass::Manage;
     bool background = (w.extra && w.extra->bkPic && *w.extra->bkPic) || (w.entry && w.entry->bkPic);

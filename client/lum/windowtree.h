@@ -61,6 +61,7 @@ struct Window {
     float h = 0;
     float laidW = 0;  // the size the children were last arranged for
     float laidH = 0;
+    float contentBottom = 0;  // the lowest bottom edge of the children made in it
     LONG_PTR tag = 0;
     UINT dpi = 96;
     std::vector<LumDelegate> chain;  // oldest first
@@ -117,6 +118,8 @@ RECTF hostRect(const Window& window);
 POINTF screenOrigin(HWND native);           // the native window's client origin on the screen
 bool isVisible(const Window& window);       // itself and every ancestor
 void setVisible(Window& window, bool visible);
+// Stacks the children of a vertical-flow window top-down again (see Entry::verticalFlow).
+void restack(HWND parent);
 HWND windowAt(HWND native, POINTF point);   // the deepest visible window under the point
 
 // Effective values.

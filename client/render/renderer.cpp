@@ -44,16 +44,19 @@ cairo_status_t readPng(void* closure, unsigned char* out, unsigned int length) {
 void drawPatch(cairo_t* cr, cairo_surface_t* image, double sx, double sy, double sw, double sh, double dx, double dy,
                double dw, double dh) {
     if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0) return;
+    // A patch of its own, so that smoothing at its edges does not pull in the neighbouring patch.
+    cairo_surface_t* patch = cairo_surface_create_for_rectangle(image, sx, sy, sw, sh);
     cairo_save(cr);
     cairo_rectangle(cr, dx, dy, dw, dh);
     cairo_clip(cr);
     cairo_translate(cr, dx, dy);
     cairo_scale(cr, dw / sw, dh / sh);
-    cairo_set_source_surface(cr, image, -sx, -sy);
+    cairo_set_source_surface(cr, patch, 0, 0);
     cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
     cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
     cairo_paint(cr);
     cairo_restore(cr);
+    cairo_surface_destroy(patch);
 }
 
 bool drawPng(cairo_t* cr, const Picture& p, const Rect& r) {

@@ -194,6 +194,8 @@ void HistoryStore::fail(const std::string& what) const {
     throw HistoryStoreError(message);
 }
 
+void HistoryStore::refuse(const std::string& what) const { fail(what + "; the file was left unchanged"); }
+
 void HistoryStore::openMemory() {
     // The store's own lock guards the connection.
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
@@ -218,11 +220,11 @@ void HistoryStore::openFile() {
         static constexpr char kMagic[] = "SQLite format 3";  // with its NUL: 16 bytes
         if (in.gcount() < static_cast<std::streamsize>(header.size()) ||
             !std::equal(kMagic, kMagic + sizeof kMagic, header.begin()))
-            fail("is not a SQLite database (left unchanged)");
+            refuse("is not a SQLite database");
         std::uint32_t appId = (std::uint32_t(header[68]) << 24) | (std::uint32_t(header[69]) << 16) |
                               (std::uint32_t(header[70]) << 8) | std::uint32_t(header[71]);
         if (appId != static_cast<std::uint32_t>(kApplicationId))
-            fail("belongs to another application, not the call history (left unchanged)");
+            refuse("belongs to another application, not the call history");
     }
 
     // The store's own lock guards the connection.
@@ -254,7 +256,7 @@ void HistoryStore::checkSchema() {
     auto single = [this](const char* sql) -> std::string {
         sqlite3_stmt* stmt = nullptr;
         if (sqlite3_prepare_v2(m_db, sql, -1, &stmt, nullptr) != SQLITE_OK)
-            fail(std::string("is damaged (") + sqlite3_errmsg(m_db) + ") and was left unchanged");
+            refuse(std::string("is damaged (") + sqlite3_errmsg(m_db) + ")");
         std::string value;
         int rc = sqlite3_step(stmt);
         if (rc == SQLITE_ROW) {
@@ -263,23 +265,23 @@ void HistoryStore::checkSchema() {
         } else if (rc != SQLITE_DONE) {
             std::string what = sqlite3_errmsg(m_db);
             sqlite3_finalize(stmt);
-            fail("is damaged (" + what + ") and was left unchanged");
+            refuse("is damaged (" + what + ")");
         }
         sqlite3_finalize(stmt);
         return value;
     };
     int version = std::atoi(single("PRAGMA user_version").c_str());
     if (version > kSchemaVersion)
-        fail("was written by a newer version (schema " + std::to_string(version) + ") and was left unchanged");
-    if (version < 1) fail("has no call-history schema and was left unchanged");
+        refuse("was written by a newer version (schema " + std::to_string(version) + ")");
+    if (version < 1) refuse("has no call-history schema");
     std::string check = single("PRAGMA quick_check");
     std::replace(check.begin(), check.end(), '\n', ' ');
-    if (check != "ok") fail("is damaged (" + check + ") and was left unchanged");
+    if (check != "ok") refuse("is damaged (" + check + ")");
     for (const char* table : {"records", "contacts", "phone_numbers"}) {
         std::string sql = std::string("SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name = '") +
                           table + "'";
         if (single(sql.c_str()) != "1")
-            fail(std::string("is damaged (table ") + table + " missing) and was left unchanged");
+            refuse(std::string("is damaged (table ") + table + " missing)");
     }
     // The columns are what this version reads and writes.
     try {
@@ -288,7 +290,7 @@ void HistoryStore::checkSchema() {
         Statement probePhones(m_db,
                               "SELECT record_id, contact_position, position, type, number FROM phone_numbers LIMIT 0");
     } catch (const HistoryStoreError& e) {
-        fail(std::string("is damaged (") + e.what() + ") and was left unchanged");
+        refuse(std::string("is damaged (") + e.what() + ")");
     }
 }
 

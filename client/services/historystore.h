@@ -64,6 +64,7 @@ private:
     void checkSchema();
     void prepare();
     [[noreturn]] void fail(const std::string& what) const;
+    [[noreturn]] void refuse(const std::string& what) const;  // an existing file that is not opened
 
     void insertLocked(HistoryRecord& record);
     void deleteLocked(const std::vector<std::int32_t>& ids);

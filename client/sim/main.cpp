@@ -120,6 +120,10 @@ int main(int argc, char** argv) {
             options.printTranscript = false;
         } else if (arg == "--no-echo") {
             options.echoSteps = false;
+        } else if (arg == "--markdown") {
+            // The verb reference of docs/scenarios.md, kept in step with the verbs themselves.
+            std::fputs(chsim::verbReference().c_str(), stdout);
+            return 0;
         } else if (arg == "--update") {
             options.updateExpected = true;
         } else if (!arg.empty() && arg[0] == '-' && arg != "-") {

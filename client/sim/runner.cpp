@@ -24,12 +24,6 @@ constexpr std::int64_t kScriptStartMicros = 1767603600LL * 1'000'000;
 constexpr float kHubWidth = 900;
 constexpr float kHubHeight = 640;
 constexpr float kTabWidth = 400;
-// The areas start at the size the module's layouts are designed for; the client's layout pass then
-// gives them their place, and what the module made in them follows.
-constexpr float kTabDesignWidth = 309;
-constexpr float kTabDesignHeight = 480;
-constexpr float kDetailDesignWidth = 500;
-constexpr float kDetailDesignHeight = 600;
 
 // How long the UI thread waits for work from timer threads before it counts as settled.
 constexpr auto kTimerQuiet = std::chrono::milliseconds(30);
@@ -151,23 +145,15 @@ HWND Runner::ensureHubWindow() {
 void Runner::ensureTabAreas() {
     // The hub's tab area on the left, the detail area beside it, as the client lays them out.
     HWND hub = ensureHubWindow();
-    if (!m_tabParent)
-        m_tabParent = client::lum::createHostWindow(L"TabArea", RECTF{0, 0, kTabDesignWidth, kTabDesignHeight}, hub);
+    if (!m_tabParent) m_tabParent = client::lum::createHostWindow(L"TabArea", RECTF{0, 0, kTabWidth, kHubHeight}, hub);
     if (!m_detailParent)
-        m_detailParent = client::lum::createHostWindow(
-            L"DetailArea", RECTF{kTabWidth, 0, kTabWidth + kDetailDesignWidth, kDetailDesignHeight}, hub);
-}
-
-void Runner::layoutTabAreas() {
-    if (m_tabParent) client::lum::resize(m_tabParent, kTabWidth, kHubHeight);
-    if (m_detailParent) client::lum::resize(m_detailParent, kHubWidth - kTabWidth, kHubHeight);
-    settle();
+        m_detailParent =
+            client::lum::createHostWindow(L"DetailArea", RECTF{kTabWidth, 0, kHubWidth, kHubHeight}, hub);
 }
 
 HRESULT Runner::registerTabArea(bool parent, bool detail, LONG pluginId) {
     ensureTabAreas();
     HRESULT hr = m_client->tabAreaRegistered(parent ? m_tabParent : nullptr, detail ? m_detailParent : nullptr, pluginId);
-    layoutTabAreas();
     return hr;
 }
 

@@ -85,9 +85,8 @@ public:
     HWND ensureHubWindow();
     // Makes (once) the two areas the client hands over with the tab.
     void ensureTabAreas();
-    // The client's onTabAreaRegistered with the areas asked for, then its layout pass over them.
+    // The client's onTabAreaRegistered with the areas asked for.
     HRESULT registerTabArea(bool parent, bool detail, LONG pluginId);
-    void layoutTabAreas();
     // When on (the default), the client answers every added tab with its tab area, as the real one.
     void setAnswerTabAdded(bool on) { m_answerTabAdded = on; }
     bool answersTabAdded() const { return m_answerTabAdded; }

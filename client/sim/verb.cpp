@@ -1,6 +1,7 @@
 #include "client/sim/verb.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace chsim {
 namespace {
@@ -216,16 +217,16 @@ std::optional<Step> makeStep(const ScriptLine& line, std::string& error) {
         const Param* p = nullptr;
         for (const auto& candidate : verb->params)
             if (candidate.named && candidate.name == t.key) p = &candidate;
-        if (!p) {
-            if (verb->takesPattern) {
-                step.args.m_pattern.push_back(t);
-                continue;
-            }
-            error = where() + "unknown value name '" + t.key + "' (usage: " + synopsis(*verb) + ")";
-            return std::nullopt;
+        if (!p && verb->takesPattern) {
+            step.args.m_pattern.push_back(t);
+            continue;
         }
         if (t.op != Token::Op::Equals) {
             error = where() + "'" + t.key + "~' only works in expectations; use " + t.key + "=";
+            return std::nullopt;
+        }
+        if (!p) {
+            error = where() + "unknown value name '" + t.key + "' (usage: " + synopsis(*verb) + ")";
             return std::nullopt;
         }
         if (step.args.has(p->name)) {
@@ -301,6 +302,36 @@ std::string verbList() {
             out += "\n" + group + ":\n";
         }
         out += "  " + verb.name + std::string(width + 2 - verb.name.size(), ' ') + verb.summary + "\n";
+    }
+    return out;
+}
+
+}  // namespace chsim
+
+namespace chsim {
+
+std::string verbReference() {
+    std::string out;
+    std::string group;
+    for (const auto& verb : allVerbs()) {
+        if (verb.group != group) {
+            group = verb.group;
+            std::string title = group;
+            title[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(title[0])));
+            out += "\n## " + title + "\n";
+        }
+        out += "\n### `" + verb.name + "`\n\n";
+        out += "`" + synopsis(verb) + "`\n\n" + verb.summary + ".";
+        if (!verb.details.empty()) out += " " + verb.details;
+        out += "\n";
+        bool any = false;
+        for (const auto& p : verb.params) {
+            if (p.help.empty()) continue;
+            if (!any) out += "\n| value | meaning |\n|---|---|\n";
+            any = true;
+            out += "| `" + (p.named ? p.name + "=" : p.name) + "` | " + p.help + " |\n";
+        }
+        out += "\n```\n" + verb.example + "\n```\n";
     }
     return out;
 }

@@ -107,6 +107,8 @@ std::string synopsis(const Verb& verb);
 std::string verbHelp(const Verb& verb);
 // The verb list of `chsim --help`.
 std::string verbList();
+// Every verb's help as Markdown sections ("### `verb`"), by group: the reference of docs/scenarios.md.
+std::string verbReference();
 
 // The verbs of each area, added to the registry in this order.
 void addLifecycleVerbs(std::vector<Verb>& verbs);

@@ -1,6 +1,7 @@
 // The toolkit's application object: loads and unloads a module's resources (layout bundle, skins),
 // makes popups from layout objects, loads pictures, keeps the keyboard focus and the open popup.
-// Implemented by the client's toolkit; UI thread.
+// Implemented by the client's toolkit; UI thread. The session object lives as long as the process;
+// windows it makes belong to the caller (lumDestroyWindow), pictures are shared and immutable.
 #pragma once
 
 #include "com/com.h"

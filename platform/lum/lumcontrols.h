@@ -1,6 +1,6 @@
 // The toolkit's controls as the module uses them: push button, static text, edit field, scroll box
 // and menu item. Thin wrappers over a window handle; the behaviour is the toolkit's (client).
-// UI thread. Every operation accepts a null or stale handle.
+// UI thread. Every operation accepts a null or stale handle; the wrappers own nothing.
 //
 // Default behaviour (before any subclass sees a message, the chain runs first):
 //   push button, menu item: a left-button press and release over it, or Space or Enter while it

@@ -1,6 +1,7 @@
 // The toolkit's round avatar image: attached to a window, it shows a picture (the contact's photo,
 // else the default picture, else initials on a colour) with decorations over it. Implemented by the
-// client's toolkit; the plug-in utilities' LumCroppedImageBinding feeds it. UI thread.
+// client's toolkit; the plug-in utilities' LumCroppedImageBinding feeds it. UI thread. The module
+// owns the object; it detaches itself from its window when destroyed first.
 #pragma once
 
 #include <string>

@@ -1,14 +1,17 @@
 // The toolkit's list control and its items. CLumListCtrlView is the list (implemented by the
 // client's toolkit); CListItem is the base of a row object the module writes; CRefWindow<T> is the
-// reference-counted wrapper rows are made as. UI thread.
+// reference-counted wrapper rows are made as. UI thread. The list holds one reference to each item
+// object and gives it up when the item goes; the module owns the list object itself.
 //
 // The list is attached to a container window (SubclassWindow) and initialised; its items are
 // windows made from a layout object each, stacked top-down in the content window of the first
 // scroll box under the container (or in the container itself), hidden items taking no room. An item
-// is named by the handle of its window. The list selects an item that is clicked (Ctrl toggles,
-// Shift extends), follows Up, Down, Home and End while it has the focus and sends
-// LUM_WM_LISTSELCHANGED to its window after every change of the selection. Every operation accepts a
-// null, stale or foreign item handle.
+// is named by the handle of its window. The list selects an item when a left-button release lands
+// anywhere in it (Ctrl toggles, Shift extends; whatever the controls in it did with the click),
+// follows Up, Down, Home and End while it has the focus (keys the focused window leaves unhandled
+// come to the list's window, unless an item has the focus) and sends LUM_WM_LISTSELCHANGED to its
+// window after every change of the selection. Every operation accepts a null, stale or foreign
+// item handle.
 #pragma once
 
 #include <memory>

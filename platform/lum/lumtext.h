@@ -1,5 +1,5 @@
 // Text measurement and font descriptions of the toolkit. Implemented by the client's toolkit
-// (gxText) and the plug-in utilities (FontUtils); any thread.
+// (gxText) and the plug-in utilities (FontUtils); any thread. Results are plain values.
 //
 // The metrics are deterministic: every character has a fixed advance, a fraction of the font size
 // that depends on its kind (narrow, wide, capital, digit, space, East Asian) and on the face;

@@ -1,6 +1,6 @@
 // The user32 window calls the module makes on toolkit windows (toolkit windows are the window
 // handles). Implemented by the client's toolkit here, by user32 on Windows; UI thread. Integer
-// rectangles are the toolkit's rounded to the nearest integer.
+// rectangles are the toolkit's rounded to the nearest integer. Nothing returned is owned.
 #pragma once
 
 #include "win/win.h"

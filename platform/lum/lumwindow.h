@@ -1,4 +1,6 @@
 // Window operations of the toolkit on element handles. Implemented by the client's toolkit; UI thread.
+// A window made with lumCreateByObjectID belongs to its creator until lumDestroyWindow (or its
+// parent's destruction); returned handles and strings are the caller's copies, nothing else is owned.
 // Every operation accepts a null or stale handle and then does nothing (returns 0, FALSE or empty).
 // Rectangles are in the client coordinates of the native window that hosts the element (see
 // lumtypes.h); a native window's own window rectangle is in screen coordinates.
@@ -42,6 +44,10 @@ BOOL lumSubclassWindow(HWND window, LumDelegate delegate);
 BOOL lumUnsubclassWindow(HWND window, LumDelegate delegate);
 
 // Geometry.
+// An element's position is in its host's client coordinates (as lumGetWindowRect gives it); a native
+// window's in its parent's client area, or on the screen when it has none. A size change sends
+// WM_SIZE; the toolkit's own handling of it lets children that fill the window, or hold on to its
+// right or bottom edge, follow.
 BOOL lumSetWindowPos(HWND window, HWND insertAfter, float x, float y, float cx, float cy, UINT flags);
 BOOL lumGetWindowRect(HWND window, RECTF* rect);
 // An element's client rectangle is its rectangle in the host's client coordinates (the same as

@@ -1,4 +1,5 @@
-// Theme helpers of the toolkit. Implemented by the client's toolkit; UI thread.
+// Theme helpers of the toolkit. Implemented by the client's toolkit; UI thread. Values are copies;
+// the focus-rectangle picture is shared and immutable.
 #pragma once
 
 #include <cstdint>

@@ -7,9 +7,13 @@
 
 namespace TimeLocalisation {
 
-// The text a list shows for `time` (seconds since the epoch): today's time, "Yesterday", a weekday
-// within the last week, or the date; date and time are separated by a line feed. The clock is 12- or
-// 24-hour as the client is set. `outFlag` may be null and is not relied on; `flag` is passed as false.
+// The text a list shows for `time` (seconds since the epoch), by the local day it falls on:
+//   today                   "10:32 AM"                 (the time alone)
+//   yesterday               "Yesterday" LF "10:32 AM"
+//   two to six days ago     "Monday" LF "10:32 AM"
+//   older, or in the future "3/14/2025" LF "10:32 AM"  (month/day/year)
+// The clock is 12-hour with AM/PM or 24-hour ("10:32", "09:05") as the client is set. `outFlag` may
+// be null; it is set to whether the text is today's form. `flag` is passed as false and not read.
 std::wstring ConvertDateTimeToWString(std::int64_t time, bool* outFlag, bool flag);
 
 }  // namespace TimeLocalisation

@@ -1,7 +1,10 @@
 // How a row reacts to the pointer and the keyboard: calling back, hover, the contact card.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "lum/lumwindow.h"
+#include "lum/skincolorutils.h"
 #include "tests/item/rowfixture.h"
 
 namespace chtest {
@@ -182,19 +185,137 @@ TEST_F(RowInteractionTest, LeavingTheRowHidesTheCard) {
     EXPECT_EQ(Session::count("command.run", {{"name", "HideContactCard"}}), 1u);
 }
 
-TEST_F(RowInteractionTest, HoverPaintsTheRowAndSelectionKeepsItPainted) {
+std::uint32_t opaque(COLORREF c) {
+    return 0xFF000000u | ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
+}
+
+TEST_F(RowInteractionTest, RowPaintsItsHoverAndSelectionBackground) {
+    const struct {
+        const char* name;
+        bool highContrast;
+        bool hovered;
+        bool selected;
+        std::optional<std::uint32_t> fill;  // none: nothing painted
+    } kCases[] = {
+        {"plain", false, false, false, std::nullopt},
+        {"hovered", false, true, false, SkinColorUtils::GetThemeSkinColor(11)},
+        {"selected, list without focus", false, false, true, SkinColorUtils::GetThemeSkinColor(11)},
+        {"high contrast hovered", true, true, false, opaque(GetSysColor(13))},
+        {"high contrast plain", true, false, false, std::nullopt},
+    };
+    std::int32_t id = 0;
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        client::lum::setHighContrast(c.highContrast);
+        HWND row = addDirectRow(++id);
+        if (c.selected) {
+            client::lum::click(row);
+            client::lum::setFocus(nullptr);
+        }
+        if (c.hovered)
+            client::lum::hover(row);
+        else
+            client::lum::leave();
+        client().pump();
+        const auto ops = client::lum::paint(row);
+        if (!c.fill) {
+            EXPECT_TRUE(ops.empty());
+            continue;
+        }
+        ASSERT_FALSE(ops.empty());
+        EXPECT_EQ(ops[0].kind, client::lum::PaintOp::Fill);
+        EXPECT_EQ(ops[0].color, *c.fill);
+    }
+    client::lum::setHighContrast(false);
+}
+
+TEST_F(RowInteractionTest, KeysOnARowMoveAndExtendTheListSelection) {
+    add({makeRecord(1, makeContact("A")), makeRecord(2, makeContact("B")), makeRecord(3, makeContact("C"))});
+    auto all = rows();
+    ASSERT_EQ(all.size(), 3u);
+    auto selected = [&] {
+        std::vector<bool> s;
+        for (HWND r : all) s.push_back(client::lum::inspect(r)->selected);
+        return s;
+    };
+    client::lum::click(all[0]);
+    client::lum::setFocus(all[0]);
+    client().pump();
+    client::lum::keyDown(VK_DOWN);
+    client().pump();
+    EXPECT_EQ(selected(), (std::vector<bool>{false, true, false}));
+    client::lum::keyDown(VK_UP);
+    client::lum::keyDown(VK_UP);  // already on the first row
+    client().pump();
+    EXPECT_EQ(selected(), (std::vector<bool>{true, false, false}));
+    client::lum::keyDown('A', client::lum::kCtrl);
+    client().pump();
+    EXPECT_EQ(selected(), (std::vector<bool>{true, true, true}));
+}
+
+TEST_F(RowInteractionTest, HoverStartTellsTheRowToolbarOnce) {
     HWND row = addDirectRow();
-    EXPECT_TRUE(client::lum::paint(row).empty()) << "a plain row paints nothing";
+    client::lum::hover(row);
+    client::lum::hoverAt(nativeOf(row), middleOf(element(row, res::kIdRowAvatar).rect));
+    client().pump();
+    EXPECT_EQ(Session::count("toolbar.update"), 1u);
+    client::lum::leave();
     client::lum::hover(row);
     client().pump();
-    auto ops = client::lum::paint(row);
-    ASSERT_FALSE(ops.empty());
-    EXPECT_EQ(ops[0].kind, client::lum::PaintOp::Fill);
-    client::lum::leave();
+    EXPECT_EQ(Session::count("toolbar.update"), 2u) << "a new hover starts over";
+}
+
+TEST_F(RowInteractionTest, ClientCallButtonReplacesTheTimeWhileHovered) {
+    auto contact = makeContact("Alice");
+    contact->presence = std::make_shared<client::PresenceData>();
+    contact->presence->alert = true;
+    add(makeRecord(1, contact));
+    HWND row = onlyRow();
     client::lum::click(row);
+    client().pump();
+    reportCallButton(1);
+    const auto button = element(row, res::kIdRowCallButton);
+    EXPECT_EQ(button.tooltip, L"Call");
+    EXPECT_EQ(button.forePic, static_cast<UINT>(res::kPicRowCallButton));
+    EXPECT_EQ(button.picSize.cx, 32);
+    EXPECT_EQ(button.picSize.cy, 32);
+
+    client::lum::hover(row);
+    client().pump();
+    EXPECT_TRUE(element(row, res::kIdRowCallButton).ownVisible);
+    EXPECT_FALSE(element(row, res::kIdRowTimeBox).ownVisible);
+    EXPECT_FALSE(element(row, res::kIdRowAlertBox).ownVisible) << "the button takes the alert marker's place";
+
     client::lum::leave();
     client().pump();
-    EXPECT_FALSE(client::lum::paint(row).empty()) << "selected rows stay painted";
+    EXPECT_FALSE(element(row, res::kIdRowCallButton).ownVisible);
+    EXPECT_TRUE(element(row, res::kIdRowTimeBox).ownVisible);
+    EXPECT_TRUE(element(row, res::kIdRowAlertBox).ownVisible);
+}
+
+TEST_F(RowInteractionTest, OtherCallButtonModesKeepTheTime) {
+    add(makeRecord(1, makeContact("Alice")));
+    HWND row = onlyRow();
+    client::lum::click(row);
+    client().pump();
+    reportCallButton(0);
+    client::lum::hover(row);
+    client().pump();
+    EXPECT_FALSE(element(row, res::kIdRowCallButton).ownVisible);
+    EXPECT_TRUE(element(row, res::kIdRowTimeBox).ownVisible);
+}
+
+TEST_F(RowInteractionTest, WithADisabledCallButtonLeavingForNoWindowKeepsTheHover) {
+    add(makeRecord(1, makeContact("Alice")));
+    HWND row = onlyRow();
+    client::lum::click(row);
+    client().pump();
+    reportCallButton(1, FALSE);
+    client::lum::hover(row);
+    client::lum::leave();
+    client().pump();
+    EXPECT_EQ(Session::count("command.run", {{"name", "HideContactCard"}}), 0u);
+    EXPECT_TRUE(element(row, res::kIdRowCallButton).ownVisible) << "still hovered";
 }
 
 }  // namespace

@@ -115,14 +115,19 @@ TEST_F(RowTest, PlaceholderContactShowsGenericTypeAndNoName) {
     add(record);
     HWND row = onlyRow();
     EXPECT_EQ(text(row, res::kIdRowSecondLine), L"0:01:05, For Sales");
-    refreshRows();
     EXPECT_EQ(text(row, res::kIdRowName), L"");
 }
 
-TEST_F(RowTest, NameLineShowsTheContactOnceTheRowIsBroughtUpToDate) {
+TEST_F(RowTest, NameLineShowsTheContactFromTheStart) {
     add(makeRecord(3, makeContact("Alice Example")));
-    refreshRows();
-    EXPECT_EQ(text(onlyRow(), res::kIdRowName), L"Alice Example");
+    EXPECT_EQ(text(onlyRow(), res::kIdRowName), L"Alice Example") << "never the layout's sample name";
+}
+
+TEST_F(RowTest, RowWithoutContactShowsTheGenericTypeAsName) {
+    auto record = makeRecord(3, nullptr);
+    record->contacts->push_back(nullptr);
+    add(record);
+    EXPECT_EQ(text(onlyRow(), res::kIdRowName), PhoneNumberTypesStrings::GetPhoneTypeString(PhoneNumberType::Other));
 }
 
 TEST_F(RowTest, TimeTextIsTheClientsFormOfTheStartTime) {

@@ -14,6 +14,9 @@
 #include "client/services/objects.h"
 #include "client/services/services.h"
 #include "client/win/clock.h"
+#include "com/bstr.h"
+#include "host/iids.h"
+#include "host/iorlimplugin.h"
 #include "resources/ids.h"
 #include "tests/support/clientfixture.h"
 
@@ -57,8 +60,10 @@ protected:
         session().bootToTab();
         m_tabParent = client::lum::createHostWindow(L"TabParent", RECTF{0, 0, 320, 600});
         m_detailParent = client::lum::createHostWindow(L"DetailArea", RECTF{320, 0, 720, 600});
+        Session::clearTranscript();
         client().tabAreaRegistered(m_tabParent, m_detailParent);
         client().pump();
+        for (const auto& e : Session::events("host.newIdentifier")) m_identifiers.push_back(std::stol(e.field("id")));
         Session::clearTranscript();
     }
 
@@ -108,8 +113,20 @@ protected:
         client().pump();
     }
 
+    // The client's call button on the focused row, as the client reports it for the rows' toolbar.
+    void reportCallButton(LONG mode, BOOL enabled = TRUE) {
+        ASSERT_FALSE(m_identifiers.empty());
+        IOrlimToolbar* sink = client().query<IOrlimToolbar>(IID_IOrlimToolbar);
+        ASSERT_NE(sink, nullptr);
+        sink->onToolbarButtonAdded(m_identifiers[0], 7, res::kPicRowCallButton, nullptr, 0, mode, enabled,
+                                   SysAllocString(L"CallButton"), SysAllocString(L"Call"), 0, 0, 0, 0, 0, 0, nullptr);
+        sink->Release();
+        client().pump();
+    }
+
     HWND m_tabParent = nullptr;
     HWND m_detailParent = nullptr;
+    std::vector<LONG> m_identifiers;  // host identifiers the tab took: the rows' toolbar first
 };
 
 }  // namespace chtest

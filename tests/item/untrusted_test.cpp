@@ -41,7 +41,6 @@ TEST_F(UntrustedTextTest, NameLineShowsTheNameAsText) {
     for (const auto& c : kTexts) {
         SCOPED_TRACE(c.name);
         add(makeRecord(++id, makeContact(c.remote)));
-        refreshRows();
         EXPECT_EQ(text(rows().front(), res::kIdRowName), c.shown);
     }
 }

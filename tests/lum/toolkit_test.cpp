@@ -1,0 +1,158 @@
+// The toolkit's own services around the windows: flow of the empty-state view, pointer-transparent
+// texts, DPI, theme helpers, the avatar image, reading window state and dumping window trees.
+#include <gtest/gtest.h>
+
+#include "lum/lumcroppedimage.h"
+#include "lum/skincolorutils.h"
+#include "lum/lumwindowimpl.h"
+#include "tests/lum/lumtesting.h"
+
+namespace chtest {
+namespace {
+
+using ToolkitTest = LumFixture;
+
+TEST_F(ToolkitTest, EmptyStateTextsStayStackedWhenOneChangesSize) {
+    HWND panel = make(res::kObjPanel);
+    HWND title = lumGetDlgItem(panel, 53217);
+    HWND subtitle = lumGetDlgItem(panel, 53219);
+    ASSERT_TRUE(title && subtitle);
+    EXPECT_FLOAT_EQ(rect(title).top, 141);
+    EXPECT_FLOAT_EQ(rect(subtitle).top, 186);
+    lumSetWindowPos(title, nullptr, 24, 0, 264, 72, SWP_NOZORDER | SWP_NOACTIVATE);
+    EXPECT_FLOAT_EQ(rect(title).top, 141) << "the flow keeps its place below the picture band";
+    EXPECT_FLOAT_EQ(rect(title).bottom, 213);
+    EXPECT_FLOAT_EQ(rect(subtitle).top, 222) << "the subtitle follows with its margin";
+    lumShowWindow(title, FALSE);
+    EXPECT_FLOAT_EQ(rect(subtitle).top, 130);
+}
+
+TEST_F(ToolkitTest, TextsLetThePointerThroughToWhatIsBelow) {
+    HWND panel = make(res::kObjPanel);
+    HWND title = lumGetDlgItem(panel, 53217);
+    lumSetWindowPos(lumGetDlgItem(panel, 53213), nullptr, 0, 0, 312, 40, SWP_NOZORDER);
+    (void)title;
+    HWND kind = lumGetDlgItem(panel, 53449);
+    RECTF r = rect(kind);
+    EXPECT_EQ(client::lum::clickAt(host(), POINTF{(r.left + r.right) / 2, (r.top + r.bottom) / 2}), kind);
+}
+
+TEST_F(ToolkitTest, DpiChangeReachesEveryWindowAndPicturesFollow) {
+    HWND row = make(res::kObjRow);
+    struct Watch : CLumWindowImpl<Watch> {
+        std::vector<WPARAM> dpis;
+        BEGIN_MSG_MAP(Watch)
+            MESSAGE_HANDLER(LUM_WM_DPICHANGED, OnDpi)
+        END_MSG_MAP()
+        LRESULT OnDpi(UINT, WPARAM wParam, LPARAM, BOOL& handled) {
+            dpis.push_back(wParam);
+            handled = FALSE;
+            return 0;
+        }
+    } watch;
+    HWND avatar = lumGetDlgItem(row, 53073);
+    watch.SubclassWindow(avatar);
+    client::lum::changeDpi(row, 144);
+    EXPECT_EQ(watch.dpis, (std::vector<WPARAM>{144}));
+    EXPECT_EQ(lumGetDPI(avatar), 144u);
+    EXPECT_EQ(lumGetDPI(row), 144u);
+    LumPicture picture = app()->LoadPicture(module(), lumGetBkPic(avatar), lumGetDPI(avatar));
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->dpi, 144u);
+    EXPECT_EQ(picture->fileName, L"AVATAR-32.svg");
+}
+
+TEST_F(ToolkitTest, ThemeHelpersFollowTheCurrentTheme) {
+    EXPECT_TRUE(SkinColorUtils::IsDefaultTheme());
+    EXPECT_EQ(SkinColorUtils::GetCurrentThemeSkinRes(), L"SKIN_DEFAULT");
+    std::uint32_t text = SkinColorUtils::GetThemeSkinColor(13);
+    client::lum::setTheme(L"SKIN_DARK");
+    EXPECT_FALSE(SkinColorUtils::IsDefaultTheme());
+    EXPECT_FALSE(SkinColorUtils::IsDistinctTheme());
+    EXPECT_EQ(SkinColorUtils::GetCurrentThemeSkinRes(), L"SKIN_DARK");
+    EXPECT_NE(SkinColorUtils::GetThemeSkinColor(13), text);
+    for (int index : {10, 11, 12, 13, 26}) EXPECT_EQ(SkinColorUtils::GetThemeSkinColor(index) >> 24, 0xFFu) << index;
+    EXPECT_EQ(SkinColorUtils::GetThemeSkinColor(-1), 0u);
+    EXPECT_EQ(SkinColorUtils::GetThemeSkinColor(1000), 0u);
+    client::lum::setTheme(L"SKIN_DISTINCT");
+    EXPECT_TRUE(SkinColorUtils::IsDistinctTheme());
+    EXPECT_TRUE(SkinColorUtils::GetCurFocusRectanglePic());
+    EXPECT_EQ(app()->GetSetting(LUM_SETTING_HIGHCONTRAST), 0u);
+    client::lum::setHighContrast(true);
+    EXPECT_NE(app()->GetSetting(LUM_SETTING_HIGHCONTRAST), 0u);
+}
+
+TEST_F(ToolkitTest, AvatarImageAttachesAndPaints) {
+    HWND row = make(res::kObjRow);
+    HWND avatar = lumGetDlgItem(row, 53073);
+    {
+        LumCroppedImage image(true);
+        ASSERT_TRUE(image.SubclassWindow(avatar));
+        EXPECT_EQ(LumCroppedImage::fromWindow(avatar), &image);
+        image.setDefaultAvatarImage(app()->LoadPicture(module(), 20072, 96));
+        image.setInitialAndColor(L"AM", 0xFF336699);
+        auto ops = client::lum::paint(avatar);
+        ASSERT_EQ(ops.size(), 1u);
+        EXPECT_EQ(ops[0].kind, client::lum::PaintOp::Picture);
+        EXPECT_EQ(ops[0].picture->id, 20072u);
+    }
+    EXPECT_EQ(LumCroppedImage::fromWindow(avatar), nullptr) << "gone with the object";
+    EXPECT_TRUE(client::lum::paint(avatar).empty());
+}
+
+TEST_F(ToolkitTest, InspectGivesTheEffectiveState) {
+    HWND panel = make(res::kObjPanel);
+    HWND field = lumGetDlgItem(panel, 53404);
+    lumSetWindowPos(panel, nullptr, 10, 20, 0, 0, SWP_NOSIZE);
+    auto info = client::lum::inspect(field);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->kind, "edit");
+    EXPECT_EQ(info->objectId, 53380u);
+    EXPECT_EQ(info->controlId, 53404u);
+    EXPECT_FLOAT_EQ(info->rect.left, 95);
+    EXPECT_FLOAT_EQ(info->screenRect.left, 195);
+    EXPECT_FLOAT_EQ(info->screenRect.top, 100);
+    EXPECT_TRUE(info->ownVisible);
+    EXPECT_FALSE(info->visible) << "the dial pad is hidden";
+    EXPECT_EQ(info->prompt, L"Enter a number");
+    EXPECT_EQ(info->font.size, 19.0f);
+    EXPECT_EQ(client::lum::inspect(nullptr), std::nullopt);
+    EXPECT_EQ(client::lum::findByControlId(panel, 53404), field);
+    EXPECT_EQ(client::lum::findByObjectId(panel, 53380), field);
+    EXPECT_EQ(client::lum::findByObjectId(panel, 53404), nullptr);
+}
+
+TEST_F(ToolkitTest, DumpOfALayoutObjectShowsItsEffectiveAttributes) {
+    auto dump = client::lum::dumpLayoutObject(module(), 53436);
+    ASSERT_TRUE(dump);
+    EXPECT_NE(dump->find("manage #53436 [0,0 148x150] hidden tab"), std::string::npos) << *dump;
+    EXPECT_NE(dump->find("  menuitem #53440 id=53445 [14,44 120x30] tab text=Outgoing"), std::string::npos) << *dump;
+    EXPECT_EQ(client::lum::dumpLayoutObject(module(), 4242), std::nullopt);
+    EXPECT_EQ(client::lum::windowCount(), 1u) << "only the host window is left";
+}
+
+TEST_F(ToolkitTest, TopLevelWindowsAndResize) {
+    HWND tab = make(res::kObjTabRoot);
+    HWND popup = app()->CreateFromObject(module(), res::kLayoutKindDropDown, host());
+    auto tops = client::lum::topLevelWindows();
+    EXPECT_NE(std::find(tops.begin(), tops.end(), host()), tops.end());
+    EXPECT_NE(std::find(tops.begin(), tops.end(), popup), tops.end());
+    EXPECT_EQ(std::find(tops.begin(), tops.end(), tab), tops.end());
+    EXPECT_EQ(client::lum::popupWindows(), (std::vector<HWND>{popup}));
+    client::lum::resize(host(), 300, 200);
+    RECTF r = rect(host());
+    EXPECT_FLOAT_EQ(r.right - r.left, 300);
+    EXPECT_FLOAT_EQ(r.left, 100);
+}
+
+TEST_F(ToolkitTest, UnloadingTheModuleDropsItsWindowsAndResources) {
+    make(res::kObjPanel);
+    client::lum::moduleUnloading(module());
+    EXPECT_EQ(client::lum::windowCount(), 0u);
+    EXPECT_EQ(client::lum::loadedResources(module()), nullptr);
+    HWND window = nullptr;
+    EXPECT_FALSE(lumCreateByObjectID(&window, nullptr, module(), res::kObjRow, nullptr, 0));
+}
+
+}  // namespace
+}  // namespace chtest

@@ -1,0 +1,305 @@
+// Scenario scripts run in-process against the built module: checking, errors with line numbers,
+// expectations, determinism, the history file, the demo, and the help and docs of every verb.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "client/sim/demo.h"
+#include "client/sim/runner.h"
+#include "tests/support/session.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ScriptRun {
+    int code = -1;
+    std::string out, err;
+};
+
+ScriptRun runScript(const std::string& script, chsim::RunOptions options = {}) {
+    std::ostringstream out, err;
+    options.modulePath = chtest::modulePath();
+    options.copy = client::PluginModule::Copy::Fresh;
+    options.out = &out;
+    options.err = &err;
+    options.scriptName = "t.chsim";
+    ScriptRun run;
+    {
+        chsim::Runner runner(options);
+        run.code = runner.run(script);
+    }
+    run.out = out.str();
+    run.err = err.str();
+    return run;
+}
+
+std::string readAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    return buffer.str();
+}
+
+class TempDir {
+public:
+    TempDir() {
+        m_path = fs::temp_directory_path() / ("chsim-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                                              "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(m_path);
+        fs::create_directories(m_path);
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(m_path, ec);
+    }
+    const fs::path& path() const { return m_path; }
+
+private:
+    fs::path m_path;
+};
+
+TEST(ChsimScript, BadLinesNameTheirLineAndNothingRuns) {
+    struct Case {
+        const char* script;
+        int line;
+        const char* error;
+    };
+    const Case kCases[] = {
+        {"boot\nfrobnicate 3\n", 2, "unknown verb 'frobnicate'"},
+        {"boot\nhub one\n", 2, "hub: ID: expected a whole number, got 'one'"},
+        {"record add type=missed\nrecord update read=on\n", 2, "record update: missing id="},
+        {"login telephony=maybe", 1, "login: telephony: expected on or off, got 'maybe'"},
+        {"boot\n\ncall ended type=sideways", 3, "call ended: type: expected missed, outgoing, incoming, none or a number"},
+        {"record add colour=red", 1, "record add: unknown value name 'colour'"},
+        {"call", 1, "'call' needs a second word: call ended"},
+        {"advance 5", 1, "advance: DURATION: expected a duration"},
+        {"say \"open", 1, "unclosed quote"},
+        {"record add phones=+4930111:wrk", 1, "record add: phones: expected NUMBER[:TYPE]"},
+        {"key ctrl+banana", 1, "key: KEY: unknown key 'ctrl+banana'"},
+        {"login telephony=on telephony=off", 1, "login: 'telephony' given twice"},
+        {"hub", 1, "hub: missing ID"},
+        {"stop now", 1, "stop: unexpected word 'now'"},
+        {"record add msg~x", 1, "record add: 'msg~' only works in expectations"},
+        {"clock tomorrow", 1, "clock: TIME: expected system or a time"},
+        {"snapshot a.png scale=9", 1, "snapshot: scale: expected 1 to 4"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.script);
+        ScriptRun run = runScript(c.script);
+        EXPECT_EQ(run.code, chsim::kRunBadScript);
+        EXPECT_NE(run.err.find("t.chsim:" + std::to_string(c.line) + ": error: " + c.error), std::string::npos)
+            << run.err;
+        EXPECT_EQ(run.out.find("client.init"), std::string::npos) << "a step ran";
+    }
+}
+
+TEST(ChsimScript, EveryBadLineIsReportedAtOnce) {
+    ScriptRun run = runScript("frob\nboot\nhub x\n");
+    EXPECT_EQ(run.code, chsim::kRunBadScript);
+    EXPECT_NE(run.err.find("t.chsim:1: error: unknown verb 'frob'"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("t.chsim:3: error: hub: ID"), std::string::npos) << run.err;
+}
+
+TEST(ChsimScript, AFailingStepStopsTheRunAtItsLine) {
+    struct Case {
+        const char* script;
+        const char* error;
+    };
+    const Case kCases[] = {
+        {"boot\nclick row 5\nsay after", "t.chsim:2: error: click: unknown row 5: the list has 0 row(s)"},
+        {"boot\nrecord remove 42\nsay after", "t.chsim:2: error: record remove: the history has no record 42"},
+        {"init\ninit\nsay after", "t.chsim:2: error: init: the plug-in is already initialised"},
+        {"start\nsay after", "t.chsim:1: error: the plug-in does not exist yet: run init first"},
+        {"boot\nrecord add id=3\nrecord add id=3\nsay after", "t.chsim:3: error: record add: the history already has record 3"},
+        {"boot\nchoose Missed\nsay after", "t.chsim:2: error: choose: no drop-down is open"},
+        {"boot\nrecord update id=9 read=on\nsay after", "t.chsim:2: error: record update: the history has no record 9"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.script);
+        ScriptRun run = runScript(c.script);
+        EXPECT_EQ(run.code, chsim::kRunFailed);
+        EXPECT_NE(run.err.find(c.error), std::string::npos) << run.err;
+        EXPECT_EQ(run.out.find("# after"), std::string::npos) << "the run went on";
+    }
+}
+
+TEST(ChsimExpect, HoldingExpectationsPass) {
+    ScriptRun run = runScript(
+        "boot\n"
+        "call ended type=missed name=\"Ada Park\" number=+4930111 line=2\n"
+        "expect event history.save type=1 number=+4930111 line=2\n"
+        "expect event log msg~SaveSessionHistory\n"
+        "expect no-event history.delete\n"
+        "expect show \"badge 1\"\n"
+        "expect no-show \"badge 2\"\n"
+        "say \"a new step\"\n"
+        "expect no-event history.save\n"
+        "expect event history.save since=start\n"
+        "expect event history.* since=start\n"
+        "expect no-event history.*\n");
+    EXPECT_EQ(run.code, chsim::kRunPassed) << run.err;
+}
+
+TEST(ChsimExpect, AFailedExpectationSaysWhatWasExpectedAndWhatHappened) {
+    ScriptRun run = runScript(
+        "boot\n"
+        "call ended type=outgoing number=+4940333 contact=off\n"
+        "expect event history.save\n"
+        "say after\n");
+    EXPECT_EQ(run.code, chsim::kRunFailed);
+    EXPECT_NE(run.err.find("t.chsim:3: expectation failed: expected an event history.save during the last step"),
+              std::string::npos)
+        << run.err;
+    // What the step did is listed: the conversation that ended and the plug-in's refusal.
+    EXPECT_NE(run.err.find("client.conversationEnded"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("there is no contact"), std::string::npos) << run.err;
+    EXPECT_EQ(run.out.find("# after"), std::string::npos);
+
+    ScriptRun show = runScript("boot\nexpect show \"Nobody Here\"\n");
+    EXPECT_EQ(show.code, chsim::kRunFailed);
+    EXPECT_NE(show.err.find("expected a line of show containing \"Nobody Here\"; show gave:\nhub tab:"),
+              std::string::npos)
+        << show.err;
+}
+
+TEST(ChsimExpect, ShowFileComparesAndUpdates) {
+    TempDir dir;
+    chsim::RunOptions options;
+    options.scriptDir = dir.path();
+    {
+        std::ofstream(dir.path() / "tab.show") << "hub tab: none\n";
+    }
+    ScriptRun missing = runScript("init\nexpect show-file tab.show\n", options);
+    EXPECT_EQ(missing.code, chsim::kRunFailed);
+    EXPECT_NE(missing.err.find("show differs from"), std::string::npos) << missing.err;
+    EXPECT_NE(missing.err.find("  hub tab: none\n+ tab contents: none"), std::string::npos) << missing.err;
+
+    options.updateExpected = true;
+    ScriptRun update = runScript("init\nexpect show-file tab.show\n", options);
+    EXPECT_EQ(update.code, chsim::kRunPassed) << update.err;
+    options.updateExpected = false;
+    ScriptRun again = runScript("init\nexpect show-file tab.show\n", options);
+    EXPECT_EQ(again.code, chsim::kRunPassed) << again.err;
+    EXPECT_EQ(readAll(dir.path() / "tab.show"), "hub tab: none\ntab contents: none\n");
+}
+
+TEST(ChsimRun, TheSameScriptAndClockGiveTheSameTranscript) {
+    const char* script =
+        "clock 2026-03-02T08:00\n"
+        "timezone +01:00\n"
+        "line add 1 label=Office\n"
+        "line add 2 label=Support\n"
+        "multiline on\n"
+        "boot\n"
+        "call ended type=incoming name=Ada number=+4930111 duration=4m start=07:10 line=1\n"
+        "record add type=missed name=Ben number=+4940333 start=-3h line=2\n"
+        "call ended type=missed number=+4969123 line=2\n"
+        "advance 17h\n"
+        "tab deselect\n"
+        "show\n";
+    ScriptRun first = runScript(script);
+    ScriptRun second = runScript(script);
+    ASSERT_EQ(first.code, chsim::kRunPassed) << first.err;
+    EXPECT_EQ(first.out, second.out);
+    EXPECT_NE(first.out.find("client.clock now=\"2026-03-02 08:00:00\" zone=+00:00"), std::string::npos);
+}
+
+TEST(ChsimRun, LogLevelsChooseWhatIsPrintedNotWhatIsChecked) {
+    chsim::RunOptions options;
+    options.levels = {2};
+    ScriptRun run = runScript("boot\nexpect event log level=5 since=start\n", options);
+    EXPECT_EQ(run.code, chsim::kRunPassed) << run.err;
+    EXPECT_EQ(run.out.find("\nlog level=5"), std::string::npos);
+    EXPECT_NE(run.out.find("\ntab.add"), std::string::npos);
+
+    ScriptRun switched = runScript("log levels none\nboot\nlog levels 5\nlogout\n");
+    EXPECT_EQ(switched.code, chsim::kRunPassed) << switched.err;
+    auto logout = switched.out.find("> logout");
+    ASSERT_NE(logout, std::string::npos);
+    EXPECT_EQ(switched.out.substr(0, logout).find("log level="), std::string::npos);
+    EXPECT_NE(switched.out.find("log level=5", logout), std::string::npos);
+}
+
+TEST(ChsimHistoryFile, AForeignFileIsRefusedAndLeftAlone) {
+    TempDir dir;
+    auto file = dir.path() / "notes.sqlite";
+    const std::string content = "these are my notes, not a database\n";
+    std::ofstream(file, std::ios::binary) << content;
+    chsim::RunOptions options;
+    options.database = file.string();
+    ScriptRun run = runScript("boot\n", options);
+    EXPECT_EQ(run.code, chsim::kRunFailed);
+    EXPECT_NE(run.err.find("t.chsim: error:"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(file.string()), std::string::npos) << run.err;
+    EXPECT_EQ(readAll(file), content);
+
+    ScriptRun step = runScript("history file " + file.string() + "\n");
+    EXPECT_EQ(step.code, chsim::kRunFailed);
+    EXPECT_NE(step.err.find("t.chsim:1: error: history file:"), std::string::npos) << step.err;
+    EXPECT_EQ(readAll(file), content);
+}
+
+TEST(ChsimHistoryFile, RecordsOfOneRunAreThereInTheNext) {
+    TempDir dir;
+    chsim::RunOptions options;
+    options.database = (dir.path() / "history.sqlite").string();
+    ScriptRun first = runScript("boot\ncall ended type=missed name=Ada number=+4930111\nexpect show \"list: 1 row\"\n", options);
+    ASSERT_EQ(first.code, chsim::kRunPassed) << first.err;
+    ScriptRun second = runScript("boot\nexpect show \"list: 1 row\"\nexpect show \"badge 1\"\n", options);
+    EXPECT_EQ(second.code, chsim::kRunPassed) << second.err;
+}
+
+TEST(ChsimDemo, RunsToItsEndAndWritesItsSnapshots) {
+    TempDir dir;
+    chsim::RunOptions options;
+    options.database = (dir.path() / "history.sqlite").string();
+    options.outputDir = dir.path();
+    ScriptRun run = runScript(chsim::demoScript(), options);
+    ASSERT_EQ(run.code, chsim::kRunPassed) << run.err;
+    for (const char* name : {"recents.png", "recents-missed.png", "recents-selected.png"}) {
+        SCOPED_TRACE(name);
+        std::string png = readAll(dir.path() / name);
+        ASSERT_GT(png.size(), 1000u);
+        EXPECT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1A\n");
+        EXPECT_NE(run.out.find("# snapshot " + (dir.path() / name).string() + " (900x640)"), std::string::npos);
+    }
+    EXPECT_NE(run.out.find("list: 12 rows"), std::string::npos);
+    EXPECT_NE(run.out.find("filters: kind \"Missed\""), std::string::npos);
+
+    // The calls were recorded in the history file: the next demo shows them too.
+    ScriptRun again = runScript(chsim::demoScript(), options);
+    ASSERT_EQ(again.code, chsim::kRunPassed) << again.err;
+    EXPECT_NE(again.out.find("list: 24 rows"), std::string::npos);
+}
+
+TEST(ChsimVerbs, EveryVerbExplainsItselfWithAnExampleThatChecks) {
+    for (const auto& verb : chsim::allVerbs()) {
+        SCOPED_TRACE(verb.name);
+        EXPECT_FALSE(verb.summary.empty());
+        EXPECT_FALSE(verb.group.empty());
+        ASSERT_FALSE(verb.example.empty());
+        std::vector<chsim::Step> steps;
+        auto errors = chsim::Runner::check(verb.example, &steps);
+        for (const auto& e : errors) ADD_FAILURE() << "example line " << e.line << ": " << e.message;
+        bool usesItself = false;
+        for (const auto& s : steps) usesItself = usesItself || s.verb == &verb;
+        EXPECT_TRUE(usesItself) << "the example does not use the verb";
+        EXPECT_EQ(chsim::findVerb(verb.name), &verb);
+        std::string help = chsim::verbHelp(verb);
+        EXPECT_EQ(help.rfind("usage: " + verb.name, 0), 0u) << help;
+    }
+}
+
+TEST(ChsimVerbs, TheScenarioDocumentDescribesEveryVerb) {
+    std::string doc = readAll(fs::path(CH_SOURCE_DIR) / "docs" / "scenarios.md");
+    ASSERT_FALSE(doc.empty());
+    for (const auto& verb : chsim::allVerbs()) {
+        SCOPED_TRACE(verb.name);
+        EXPECT_NE(doc.find("### `" + verb.name + "`"), std::string::npos);
+    }
+}
+
+}  // namespace
