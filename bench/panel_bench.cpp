@@ -7,6 +7,8 @@
 #include "client/services/objects.h"
 #include "client/win/clock.h"
 #include "client/win/winstate.h"
+#include "lum/lumwindow.h"
+#include "resources/ids.h"
 #include "tests/support/session.h"
 
 namespace {
@@ -95,5 +97,45 @@ void BM_AddOnTop(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_AddOnTop)->Arg(10000)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+}  // namespace
+
+namespace {
+
+// Switching the kind filter over a full list: every row is re-checked and, when shown, refreshed.
+void BM_KindFilterSwitch(benchmark::State& state) {
+    Tab tab;
+    tab.deliver(makeRecords(static_cast<int>(state.range(0)), 1));
+    HWND button = nullptr;
+    for (HWND w : client::lum::topLevelWindows())
+        if (!button) button = lumGetDlgItem(w, res::kIdKindFilterButton);
+    const UINT kinds[] = {res::kIdKindItemMissed, res::kIdKindItemAll};
+    int i = 0;
+    for (auto _ : state) {
+        client::lum::click(button);
+        client::lum::choosePopupItem(kinds[i++ % 2]);
+        tab.session.client().pump();
+        state.PauseTiming();
+        client::Transcript::instance().clear();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_KindFilterSwitch)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A history change that adds no row (an entry kind without a row): what remains is the badge recount
+// and the filter pass over the rows without refresh, an upper bound for the recount alone.
+void BM_BadgeRecount(benchmark::State& state) {
+    Tab tab;
+    tab.deliver(makeRecords(static_cast<int>(state.range(0)), 1));
+    auto other = makeRecords(1, 900000);
+    std::static_pointer_cast<client::HistoryRecord>(other->front())->entryKind = 3;
+    for (auto _ : state) {
+        tab.deliver(other);
+        state.PauseTiming();
+        client::Transcript::instance().clear();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_BadgeRecount)->Arg(10000)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace

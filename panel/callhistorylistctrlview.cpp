@@ -51,6 +51,8 @@ bool CallHistoryListCtrlView::onKeyDown(UINT virtualKey) {
         KeyNavigate(virtualKey);
         return true;
     }
+    // Enter and Space place the call through the character that follows, once per press.
+    if (virtualKey == VK_RETURN || virtualKey == VK_SPACE) return true;
     if (selected) lumSendMessage(selected, WM_KEYDOWN, virtualKey, 0);
     return true;
 }

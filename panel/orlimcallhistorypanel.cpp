@@ -248,9 +248,8 @@ OrlimCallHistoryItem* OrlimCallHistoryPanel::rowOf(HWND itemWindow) const {
 
 std::vector<OrlimCallHistoryItem*> OrlimCallHistoryPanel::GetRows() const {
     std::vector<OrlimCallHistoryItem*> rows;
-    auto& list = const_cast<CallHistoryListCtrlView&>(m_listCtrl);
-    for (HWND item = list.GetFirstItem(); item; item = list.GetNextItem(item))
-        if (OrlimCallHistoryItem* row = rowOf(item)) rows.push_back(row);
+    rows.reserve(m_rows.size());
+    ForEachRow([&](OrlimCallHistoryItem* row) { rows.push_back(row); });
     return rows;
 }
 
@@ -327,12 +326,17 @@ OrlimCallHistoryItem* OrlimCallHistoryPanel::AddRow(const std::shared_ptr<Varnel
     const int position = DeleteRowById(record, flag);
     if (position != -1) index = position;
     OrlimCallHistoryItem* row = AddItem(record, index, flag);
-    if (!row || !row->IsWindow()) return row;
+    if (!row || !row->IsWindow()) return nullptr;
     if (!row->HasRecord()) {
         // The row refused the record (no contact to show); it must not stay as an empty line.
         m_listCtrl.DeleteItem(row->m_hWnd, flag);
         return nullptr;
     }
+    // The list inserts at `index`, or at the end for -1 or an index past it.
+    const std::size_t at = (index < 0 || static_cast<std::size_t>(index) > m_rows.size())
+                               ? m_rows.size()
+                               : static_cast<std::size_t>(index);
+    m_rows.insert(m_rows.begin() + static_cast<std::ptrdiff_t>(at), RowSlot{row->m_hWnd, row});
     m_rowsById[record->getId()] = row->m_hWnd;
     row->ShowWindow(TRUE);
     row->SetMultiline(m_multiline);
@@ -354,16 +358,22 @@ int OrlimCallHistoryPanel::DeleteRowById(const std::shared_ptr<VarnelUnified::Co
     if (found == m_rowsById.end()) return -1;
     HWND target = found->second;
     m_rowsById.erase(found);
-    OrlimCallHistoryItem* targetRow = rowOf(target);
-    if (!targetRow || !targetRow->GetRecord() || static_cast<std::int64_t>(targetRow->GetRecord()->getId()) != id)
-        return -1;
     int validBefore = 0;
-    for (HWND item = m_listCtrl.GetFirstItem(); item && item != target; item = m_listCtrl.GetNextItem(item))
-        if (rowOf(item)) ++validBefore;
-    // Forget the row before the list gives up its last reference to it.
-    forgetSelected(targetRow);
-    m_listCtrl.DeleteItem(target, flag);
-    return validBefore;
+    for (auto it = m_rows.begin(); it != m_rows.end(); ++it) {
+        if (!lumIsWindow(it->window)) continue;
+        if (it->window != target) {
+            ++validBefore;
+            continue;
+        }
+        OrlimCallHistoryItem* row = it->row;
+        m_rows.erase(it);
+        if (!row->GetRecord() || static_cast<std::int64_t>(row->GetRecord()->getId()) != id) return -1;
+        // Forget the row before the list gives up its last reference to it.
+        forgetSelected(row);
+        m_listCtrl.DeleteItem(target, flag);
+        return validBefore;
+    }
+    return -1;
 }
 
 std::wstring OrlimCallHistoryPanel::FormatDuration(std::int64_t microseconds) {
@@ -417,15 +427,17 @@ void OrlimCallHistoryPanel::OnConnectionStatusChanged() {
 }
 
 OrlimCallHistoryItem* OrlimCallHistoryPanel::GetHoveredRow() {
-    for (OrlimCallHistoryItem* row : GetRows()) {
+    OrlimCallHistoryItem* hovered = nullptr;
+    ForEachRow([&](OrlimCallHistoryItem* row) {
+        if (hovered) return;
         row->SetTabManager(m_owner);
-        if (row->IsHovered()) return row;
-    }
-    return nullptr;
+        if (row->IsHovered()) hovered = row;
+    });
+    return hovered;
 }
 
 void OrlimCallHistoryPanel::SetRowsMultiline(bool on) {
-    for (OrlimCallHistoryItem* row : GetRows()) row->SetMultiline(on);
+    ForEachRow([on](OrlimCallHistoryItem* row) { row->SetMultiline(on); });
 }
 
 void OrlimCallHistoryPanel::SetFocusTo(HWND window) {
@@ -457,6 +469,7 @@ void OrlimCallHistoryPanel::DeleteAllRows() {
     m_currentSelection.clear();
     m_previousSelection.clear();
     m_rowsById.clear();
+    m_rows.clear();
     m_listCtrl.DeleteAllItems();
 }
 

@@ -14,6 +14,7 @@
 
 #include "host/iorlimhubtabhost.h"
 #include "lum/lumcontrols.h"
+#include "lum/lumwindow.h"
 #include "lum/lumtext.h"
 #include "lum/lumwindowimpl.h"
 #include "panel/callhistorylistctrlview.h"
@@ -138,6 +139,11 @@ public:
     CallHistoryListCtrlView& GetListCtrl() { return m_listCtrl; }
     // Rows of the list that are valid (a row object and a live window), first to last.
     std::vector<OrlimCallHistoryItem*> GetRows() const;
+    template <class F>
+    void ForEachRow(F&& f) const {
+        for (const RowSlot& slot : m_rows)
+            if (lumIsWindow(slot.window)) f(slot.row);
+    }
     bool IsTabSelected() const { return m_tabSelected; }
     bool IsShowPhotos() const { return m_showPhotos; }
 
@@ -162,6 +168,13 @@ private:
     void RecordConversation(const std::shared_ptr<VarnelUnified::TelephonyConversation>& conversation);
 
     CallHistoryListCtrlView m_listCtrl;
+    // The rows in list order, as the panel inserted them: walking them must not cost a toolkit
+    // lookup per row. A row counts only while its window lives.
+    struct RowSlot {
+        HWND window;
+        OrlimCallHistoryItem* row;
+    };
+    std::vector<RowSlot> m_rows;
     // Row windows by record id, so that adding a record does not walk the whole list.
     std::unordered_map<std::int64_t, HWND> m_rowsById;
     HWND m_emptyStateView = nullptr;

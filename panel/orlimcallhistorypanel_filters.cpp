@@ -178,14 +178,14 @@ void OrlimCallHistoryPanel::ApplyFilters(bool refresh) {
     const std::int32_t kindType =
         (m_kindFilter >= 0 && m_kindFilter < static_cast<std::int32_t>(std::size(kKindCallType))) ? kKindCallType[m_kindFilter]
                                                                                                    : -1;
-    for (OrlimCallHistoryItem* row : GetRows()) {
+    ForEachRow([&](OrlimCallHistoryItem* row) {
         const auto& record = row->GetRecord();
         const bool matches = record && !record->isHidden() &&
                              (m_kindFilter == 0 || record->getCallType() == kindType) &&
                              (m_lineFilter == 0 || record->getLineId() == static_cast<std::uint32_t>(m_lineFilter));
         if (!matches) {
             row->ShowWindow(FALSE);
-            continue;
+            return;
         }
         anyShown = true;
         if (refresh) {
@@ -195,7 +195,7 @@ void OrlimCallHistoryPanel::ApplyFilters(bool refresh) {
             if (!row->HasAvatarImage()) row->LoadAvatar();
             row->ShowWindow(TRUE);
         }
-    }
+    });
     lumShowWindow(m_emptyStateView, anyShown ? FALSE : TRUE);
 }
 
@@ -215,8 +215,9 @@ void OrlimCallHistoryPanel::UpdateEmptyStateText() {
 
 void OrlimCallHistoryPanel::SetMissedCallBadgeCount() {
     LONG count = 0;
-    for (OrlimCallHistoryItem* row : GetRows())
+    ForEachRow([&](OrlimCallHistoryItem* row) {
         if (row->GetRecord() && !row->GetRecord()->isRead() && !row->IsViewed()) ++count;
+    });
     if (m_owner)
         if (IOrlimHubTabHost* tabHost = m_owner->GetTabHost()) {
             tabHost->setBadgeCount(m_owner->GetHubId(), m_owner->GetPluginId(), count);
@@ -231,15 +232,17 @@ void OrlimCallHistoryPanel::SetMissedCallBadgeCount() {
 
 void OrlimCallHistoryPanel::MarkAllRead() {
     auto ids = std::make_shared<std::vector<std::int32_t>>();
-    for (OrlimCallHistoryItem* row : GetRows())
+    ForEachRow([&](OrlimCallHistoryItem* row) {
         if (row->GetRecord() && !row->GetRecord()->isRead()) ids->push_back(row->GetRecord()->getId());
+    });
     if (!ids->empty() && m_historyService) m_historyService->markEventsRead(ids);
 }
 
 std::vector<OrlimCallHistoryItem*> OrlimCallHistoryPanel::GetSelectedRows() const {
     std::vector<OrlimCallHistoryItem*> selected;
-    for (OrlimCallHistoryItem* row : GetRows())
+    ForEachRow([&](OrlimCallHistoryItem* row) {
         if ((row->GetStyle() & WS_VISIBLE) && row->GetSel()) selected.push_back(row);
+    });
     return selected;
 }
 
@@ -330,7 +333,7 @@ void OrlimCallHistoryPanel::OnSelectionChanged() {
         }
     }
     for (OrlimCallHistoryItem* row : m_currentSelection) row->SetViewed(true);
-    for (OrlimCallHistoryItem* row : GetRows()) row->RefreshVisualState();
+    ForEachRow([](OrlimCallHistoryItem* row) { row->RefreshVisualState(); });
     SetMissedCallBadgeCount();
 }
 

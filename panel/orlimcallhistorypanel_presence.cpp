@@ -31,14 +31,16 @@ void OrlimCallHistoryPanel::UpdateVisiblePresence(float position, bool force) {
     m_leftPositions.clear();
     m_enteredContacts.clear();
     m_leftContacts.clear();
-    const std::vector<OrlimCallHistoryItem*> rows = GetRows();
     const int count = m_listCtrl.GetItemCount();
     m_presenceSubscriber->calculateVisibleContacts(kRowHeight, position, m_scrollBoxRect.bottom - m_scrollBoxRect.top,
                                                    count, m_enteredPositions, m_leftPositions);
     if (m_enteredPositions.empty() && m_leftPositions.empty() && !force) return;
 
+    // Positions are list positions: the panel's rows are the list's items in the same order.
     auto rowAt = [&](std::int32_t index) -> OrlimCallHistoryItem* {
-        return index >= 0 && static_cast<std::size_t>(index) < rows.size() ? rows[index] : nullptr;
+        if (index < 0 || static_cast<std::size_t>(index) >= m_rows.size()) return nullptr;
+        const RowSlot& slot = m_rows[static_cast<std::size_t>(index)];
+        return lumIsWindow(slot.window) ? slot.row : nullptr;
     };
     if (!force) {
         for (std::int32_t index : m_enteredPositions)

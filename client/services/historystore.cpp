@@ -102,7 +102,10 @@ public:
     // A JSON array of ids, for "IN (SELECT value FROM json_each(?))".
     Statement& bindIds(const std::vector<std::int32_t>& ids) {
         std::string json = "[";
-        for (auto id : ids) json += (json.size() > 1 ? "," : "") + std::to_string(id);
+        for (auto id : ids) {
+            if (json.size() > 1) json += ',';
+            json += std::to_string(id);
+        }
         json += "]";
         check(sqlite3_bind_text64(m_stmt, m_next++, json.data(), json.size(), SQLITE_TRANSIENT, SQLITE_UTF8));
         return *this;
