@@ -9,7 +9,7 @@
 #include "client/win/winstate.h"
 #include "lum/lumwindow.h"
 #include "resources/ids.h"
-#include "tests/support/session.h"
+#include "tests/support/tabsession.h"
 
 namespace {
 
@@ -37,32 +37,7 @@ Records makeRecords(int count, int firstId) {
     return records;
 }
 
-// A client with the Recents tab made and the feature set started.
-struct Tab {
-    chtest::Session session;
-    Tab() {
-        HWND hub = client::lum::createHostWindow(L"hub", RECTF{0, 0, 1024, 768});
-        HWND tab = client::lum::createHostWindow(L"tab", RECTF{0, 0, 420, 640}, hub);
-        client::setForegroundWindow(hub);
-        auto& c = session.client();
-        c.init();
-        c.start();
-        c.login(true);
-        c.hubLoaded(1, L"MainHub", hub);
-        c.tabAreaRegistered(tab, nullptr);
-        c.pump();
-        session.host().setLogLevelEnabled(5, false);
-        session.host().setLogLevelEnabled(6, false);
-    }
-    ~Tab() {
-        session.client().shutdown();
-        client::lum::resetToolkit();
-    }
-    void deliver(const Records& records) {
-        session.services().history->deliver(records, nullptr);
-        session.client().pump();
-    }
-};
+using Tab = chtest::TabSession;
 
 void BM_FirstLoad(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
@@ -114,7 +89,7 @@ void BM_KindFilterSwitch(benchmark::State& state) {
     for (auto _ : state) {
         client::lum::click(button);
         client::lum::choosePopupItem(kinds[i++ % 2]);
-        tab.session.client().pump();
+        tab.session().client().pump();
         state.PauseTiming();
         client::Transcript::instance().clear();
         state.ResumeTiming();

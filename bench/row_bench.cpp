@@ -6,7 +6,7 @@
 #include "client/services/objects.h"
 #include "client/win/clock.h"
 #include "client/win/winstate.h"
-#include "tests/support/session.h"
+#include "tests/support/tabsession.h"
 
 namespace {
 
@@ -39,32 +39,7 @@ Records makeRecords(std::size_t textLength) {
     return records;
 }
 
-struct Tab {
-    chtest::Session session;
-    HWND tab = nullptr;
-    Tab() {
-        HWND hub = client::lum::createHostWindow(L"hub", RECTF{0, 0, 1024, 768});
-        tab = client::lum::createHostWindow(L"tab", RECTF{0, 0, 420, 640}, hub);
-        client::setForegroundWindow(hub);
-        auto& c = session.client();
-        c.init();
-        c.start();
-        c.login(true);
-        c.hubLoaded(1, L"MainHub", hub);
-        c.tabAreaRegistered(tab, nullptr);
-        c.pump();
-        session.host().setLogLevelEnabled(5, false);
-        session.host().setLogLevelEnabled(6, false);
-    }
-    ~Tab() {
-        session.client().shutdown();
-        client::lum::resetToolkit();
-    }
-    void deliver(const Records& records) {
-        session.services().history->deliver(records, nullptr);
-        session.client().pump();
-    }
-};
+using Tab = chtest::TabSession;
 
 // 100 rows made in one history change, each second line matched against the contact's number.
 // Argument: length of each remote text in bytes.

@@ -159,6 +159,8 @@ private:
     void OnLineFilterButtonClicked();
     void OnHistoryContextMenu(HWND window, POINT screenPoint);
     void UpdateEmptyStateText();
+    // The new drop-down of `button` from `layoutObject`, or null when it was open (now closed).
+    HWND ToggleDropDown(HWND button, UINT layoutObject);
     void PlaceDropDown(HWND dropDown, HWND button, float heightChange);
     void SetLineFilterButtonText(std::int32_t line);
     void UpdatePanelTimer();

@@ -53,17 +53,23 @@ void fillAddress(OrlimSelectedItem& item, const std::shared_ptr<VarnelUnified::C
 
 }  // namespace
 
+HWND OrlimCallHistoryPanel::ToggleDropDown(HWND button, UINT layoutObject) {
+    CLumApp* app = lumGetApp20190619(m_hWnd);
+    if (!button || !app) return nullptr;
+    // A click on the button of the open drop-down closes it.
+    if (lumGetMenuPop(button)) {
+        app->ClosePopup(app->GetFocus() == button);
+        return nullptr;
+    }
+    return app->CreateFromObject(g_moduleInstance, layoutObject, lumGetHWND(button));
+}
+
 void OrlimCallHistoryPanel::OnKindFilterButtonClicked() {
     constexpr const char* kFunction = "OrlimCallHistoryPanel::OnKindFilterButtonClicked";
     CH_TRACE_ACTION(m_hWnd, L"COMMAND", res::kIdKindFilterButton, L"Call history type filter clicked", kFunction);
     HWND button = GetDlgItem(res::kObjKindFilterButton);
-    CLumApp* app = lumGetApp20190619(m_hWnd);
-    if (!button || !app || !m_kindFilterDlg) return;
-    if (lumGetMenuPop(button)) {
-        app->ClosePopup(app->GetFocus() == button);
-        return;
-    }
-    HWND dropDown = app->CreateFromObject(g_moduleInstance, res::kLayoutKindDropDown, lumGetHWND(button));
+    if (!m_kindFilterDlg) return;
+    HWND dropDown = ToggleDropDown(button, res::kLayoutKindDropDown);
     if (!dropDown) return;
     m_kindFilterDlg->SetWindow(dropDown);
     m_kindFilterDlg->HookWindow(dropDown);
@@ -77,15 +83,9 @@ void OrlimCallHistoryPanel::OnLineFilterButtonClicked() {
     constexpr const char* kFunction = "OrlimCallHistoryPanel::OnLineFilterButtonClicked";
     CH_TRACE_ACTION(m_hWnd, L"COMMAND", res::kIdLineFilterButton, L"Call history line filter clicked", kFunction);
     const auto lines = TelephonyUtils::GetLines(g_serviceFactory);
-    if (lines.empty()) return;
+    if (lines.empty() || !m_lineFilterDlg) return;
     HWND button = GetDlgItem(res::kObjLineFilterButton);
-    CLumApp* app = lumGetApp20190619(m_hWnd);
-    if (!button || !app || !m_lineFilterDlg) return;
-    if (lumGetMenuPop(button)) {
-        app->ClosePopup(app->GetFocus() == button);
-        return;
-    }
-    HWND dropDown = app->CreateFromObject(g_moduleInstance, res::kLayoutLineDropDown, lumGetHWND(button));
+    HWND dropDown = ToggleDropDown(button, res::kLayoutLineDropDown);
     if (!dropDown) return;
     m_lineFilterDlg->SetWindow(dropDown);
     m_lineFilterDlg->HookWindow(dropDown);

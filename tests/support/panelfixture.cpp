@@ -34,31 +34,7 @@ std::shared_ptr<client::HistoryRecord> makeRecord(const RecordSpec& spec) {
     return record;
 }
 
-void PanelFixture::SetUp() {
-    ClientFixture::SetUp();
-    m_hub = client::lum::createHostWindow(L"hub", RECTF{0, 0, 1024, 768});
-    m_tabParent = client::lum::createHostWindow(L"tab", RECTF{0, 0, 420, 640}, m_hub);
-    client::setForegroundWindow(m_hub);
-    client().init();
-    client().start();
-    client().login(true);
-    client().hubLoaded(1, L"MainHub", m_hub);
-    Session::clearTranscript();
-    client().tabAreaRegistered(m_tabParent, nullptr);
-    client().pump();
-    for (const auto& e : Session::events("host.newIdentifier")) m_identifiers.push_back(std::stol(e.field("id")));
-    // The user is looking at the Recents tab: rows in view get their names and presence.
-    client().tabSelected();
-    client().pump();
-    Session::clearTranscript();
-}
-
-void PanelFixture::TearDown() {
-    ClientFixture::TearDown();
-    client::lum::resetToolkit();
-}
-
-HWND PanelFixture::panelWindow() const { return client::lum::findByObjectId(m_tabParent, res::kObjPanel); }
+HWND PanelFixture::panelWindow() const { return client::lum::findByObjectId(tabParent(), res::kObjPanel); }
 
 void PanelFixture::add(std::vector<std::shared_ptr<client::HistoryRecord>> records) {
     services().history->add(std::move(records));
@@ -73,7 +49,7 @@ void PanelFixture::remove(std::vector<std::int32_t> ids) {
 std::vector<HWND> PanelFixture::rows() const {
     // Items stack top-down in list order; hidden ones take no room and sort by where they would be.
     std::vector<std::pair<float, HWND>> items;
-    for (HWND w : client::lum::findAllByObjectId(m_tabParent, res::kObjRow))
+    for (HWND w : client::lum::findAllByObjectId(tabParent(), res::kObjRow))
         if (auto info = client::lum::inspect(w); info && info->listItem) items.emplace_back(info->rect.top, w);
     std::stable_sort(items.begin(), items.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<HWND> rows;
@@ -111,7 +87,7 @@ std::vector<std::wstring> PanelFixture::visibleNames() const {
 }
 
 HWND PanelFixture::control(unsigned id) const {
-    return lumGetDlgItem(m_tabParent, id);
+    return lumGetDlgItem(tabParent(), id);
 }
 
 }  // namespace chtest

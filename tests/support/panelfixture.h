@@ -7,8 +7,12 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include <optional>
+
 #include "client/services/objects.h"
-#include "tests/support/clientfixture.h"
+#include "tests/support/tabsession.h"
 #include "win/win.h"
 
 namespace chtest {
@@ -33,13 +37,17 @@ struct RecordSpec {
 };
 std::shared_ptr<client::HistoryRecord> makeRecord(const RecordSpec& spec);
 
-class PanelFixture : public ClientFixture {
+class PanelFixture : public ::testing::Test {
 protected:
-    void SetUp() override;
-    void TearDown() override;
+    void SetUp() override { m_tab.emplace(); }
+    void TearDown() override { m_tab.reset(); }
 
-    HWND hub() const { return m_hub; }
-    HWND tabParent() const { return m_tabParent; }
+    Session& session() { return m_tab->session(); }
+    client::StandInClient& client() { return session().client(); }
+    client::ServiceFactoryImpl& services() { return session().services(); }
+    client::HostObject& host() { return session().host(); }
+    HWND hub() const { return m_tab->hub(); }
+    HWND tabParent() const { return m_tab->tabParent(); }
     HWND panelWindow() const;
 
     void add(std::vector<std::shared_ptr<client::HistoryRecord>> records);
@@ -54,14 +62,10 @@ protected:
     std::vector<std::wstring> names() const;         // name lines of all rows, in order
     std::vector<std::wstring> visibleNames() const;  // of the visible rows
     HWND control(unsigned id) const;                 // by control id or object id under the tab
-    // Identifiers the host handed out while the tab area was registered (list toolbar, detail
-    // toolbar, then the popup menu's).
-    const std::vector<LONG>& identifiers() const { return m_identifiers; }
+    const std::vector<LONG>& identifiers() const { return m_tab->identifiers(); }
 
 private:
-    HWND m_hub = nullptr;
-    HWND m_tabParent = nullptr;
-    std::vector<LONG> m_identifiers;
+    std::optional<TabSession> m_tab;
 };
 
 }  // namespace chtest
