@@ -1,5 +1,8 @@
 // The application object: loading and unloading resources, popups from layout objects, pictures,
 // focus, settings and drawing into a paint context.
+#include <link.h>
+
+#include <algorithm>
 #include <map>
 
 #include "client/host/uilanguage.h"
@@ -209,8 +212,51 @@ std::shared_ptr<const ResourceModel> loadedResources(HINSTANCE module) {
     return it == g_modules.end() ? nullptr : it->second.model;
 }
 
+namespace {
+// The address range the loaded file at `module` occupies, or an empty range.
+std::pair<std::uintptr_t, std::uintptr_t> imageRange(HINSTANCE module) {
+    struct Search {
+        std::uintptr_t base, low = 0, high = 0;
+    } search{reinterpret_cast<std::uintptr_t>(module)};
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void* data) {
+            auto* s = static_cast<Search*>(data);
+            std::uintptr_t low = UINTPTR_MAX, high = 0;
+            for (int i = 0; i < info->dlpi_phnum; ++i) {
+                const auto& ph = info->dlpi_phdr[i];
+                if (ph.p_type != PT_LOAD) continue;
+                low = std::min<std::uintptr_t>(low, info->dlpi_addr + (ph.p_vaddr & ~std::uintptr_t(0xFFF)));
+                high = std::max<std::uintptr_t>(high, info->dlpi_addr + ph.p_vaddr + ph.p_memsz);
+            }
+            if (low != s->base) return 0;
+            s->low = low;
+            s->high = high;
+            return 1;
+        },
+        &search);
+    return {search.low, search.high};
+}
+}  // namespace
+
 void moduleUnloading(HINSTANCE module) {
-    resetWindows();
+    // The module's windows go while their handlers still exist.
+    std::vector<HWND> roots;
+    for (HWND h : allWindows()) {
+        Window* w = win(h);
+        if (!w || !w->model || w->model->module() != module) continue;
+        Window* p = win(w->parent);
+        if (!p || !p->model || p->model->module() != module) roots.push_back(h);
+    }
+    for (HWND h : roots) destroyTree(h);
+    // Handlers the module attached to other windows must not be called any more.
+    auto [low, high] = imageRange(module);
+    if (low < high)
+        for (HWND h : allWindows())
+            if (Window* w = win(h))
+                std::erase_if(w->chain, [low = low, high = high](const LumDelegate& d) {
+                    auto at = reinterpret_cast<std::uintptr_t>(d.process);
+                    return at >= low && at < high;
+                });
     g_modules.erase(module);
     forgetLocalizedStrings(module);
     forgetResourceTable(module);

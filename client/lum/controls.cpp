@@ -42,7 +42,9 @@ bool near(float a, float b) { return std::fabs(a - b) <= 2.0f; }
 
 // The toolkit's own size handling: children that fill the window, or hold on to its right or
 // bottom edge, follow the change; the rest keep their place. List items are the list's to place.
-void arrangeChildren(Window& w) {
+}  // namespace
+
+void arrangeChildren(Window& w, bool notify) {
     float oldW = w.laidW, oldH = w.laidH;
     float dx = w.w - oldW, dy = w.h - oldH;
     w.laidW = w.w;
@@ -54,8 +56,15 @@ void arrangeChildren(Window& w) {
         float cw = c.w, ch = c.h;
         bool right = near(c.x + c.w, oldW);
         bool bottom = near(c.y + c.h, oldH);
-        if (right && near(c.x, 0)) c.w = std::max(0.0f, c.w + dx);
-        else if (right) c.x += dx;
+        if (c.entry && w.entry && c.entry->parent == w.entry) {
+            // Made from the same layout: the design tells who follows.
+            if (c.entry->follow == Follow::Stretch) c.w = std::max(0.0f, c.w + dx);
+            else if (c.entry->follow == Follow::Move) c.x += dx;
+        } else if (right && near(c.x, 0)) {
+            c.w = std::max(0.0f, c.w + dx);
+        } else if (right) {
+            c.x += dx;
+        }
         if (bottom && near(c.y, 0)) c.h = std::max(0.0f, c.h + dy);
         else if (bottom) c.y += dy;
         if (c.w != cw || c.h != ch) resized.push_back(c.handle);
@@ -64,11 +73,12 @@ void arrangeChildren(Window& w) {
     for (HWND h : resized)
         if (Window* c = win(h)) {
             if (c->hostOf) markLayoutDirty(c->hostOf);
-            dispatch(h, WM_SIZE, 0, MAKELPARAM(static_cast<int>(std::lround(c->w)), static_cast<int>(std::lround(c->h))));
+            if (notify)
+                dispatch(h, WM_SIZE, 0, MAKELPARAM(static_cast<int>(std::lround(c->w)), static_cast<int>(std::lround(c->h))));
+            else
+                arrangeChildren(*c, false);
         }
 }
-
-}  // namespace
 
 LRESULT defaultProcess(Window& w, UINT message, WPARAM wParam, LPARAM lParam, bool& handled) {
     handled = false;
@@ -124,7 +134,7 @@ LRESULT defaultProcess(Window& w, UINT message, WPARAM wParam, LPARAM lParam, bo
     }
     case WM_SIZE:
         handled = true;
-        arrangeChildren(w);
+        arrangeChildren(w, true);
         return 0;
     case WM_COMMAND:
     case WM_CONTEXTMENU:

@@ -1,6 +1,8 @@
 // The toolkit's list control: items made from a layout object each, stacked top-down in the item
 // host, selection, key navigation and scrolling.
 #include <algorithm>
+#include <cmath>
+#include <unordered_set>
 
 #include "client/lum/liststate.h"
 #include "client/lum/windowtree.h"
@@ -52,6 +54,18 @@ void CLumListCtrlView::State::layout() {
         w->x = 0;
         w->y = y - scrollPos;
         if (w->style & WS_VISIBLE) y += w->h;
+    }
+    // Items follow the width of the window they are in.
+    if (Window* host = win(itemHost); host && host->w > 0) {
+        std::vector<HWND> resized;
+        for (const Item& item : items)
+            if (Window* w = win(item.window); w && w->w != host->w) {
+                w->w = host->w;
+                resized.push_back(item.window);
+            }
+        for (HWND h : resized)
+            if (Window* w = win(h))
+                dispatch(h, WM_SIZE, 0, MAKELPARAM(static_cast<int>(std::lround(w->w)), static_cast<int>(std::lround(w->h))));
     }
     contentHeight = y;
     if (Window* box = win(scrollBox)) {
@@ -106,9 +120,10 @@ void CLumListCtrlView::State::releaseItem(const Item& item) {
 
 bool CLumListCtrlView::State::setSelection(const std::vector<HWND>& selected, HWND focus) {
     bool changed = false;
+    const std::unordered_set<HWND> wanted(selected.begin(), selected.end());
     for (const Item& item : items) {
         if (!item.object) continue;
-        int want = std::find(selected.begin(), selected.end(), item.window) != selected.end() ? 1 : 0;
+        int want = wanted.count(item.window) ? 1 : 0;
         if (item.object->GetSel() != want) {
             item.object->SetSel(want);
             changed = true;
@@ -151,9 +166,11 @@ void CLumListCtrlView::State::clickSelect(HWND item, bool control, bool shift) {
             if (index >= a && index <= b) selected.push_back(i.window);
             ++index;
         }
-        if (control)
+        if (control) {
+            const std::unordered_set<HWND> range(selected.begin(), selected.end());
             for (HWND h : selectedItems())
-                if (std::find(selected.begin(), selected.end(), h) == selected.end()) selected.push_back(h);
+                if (!range.count(h)) selected.push_back(h);
+        }
     } else if (multi && control) {
         selected = selectedItems();
         auto it = std::find(selected.begin(), selected.end(), item);
@@ -259,6 +276,11 @@ HWND CLumListCtrlView::InsertItem(const LumListItemInfo& info, int index, BOOL) 
     HWND root = buildTree(container->model, *entry, s.itemHost, POINTF{0, 0});
     Window* w = win(root);
     if (info.height > 0) w->h = info.height;
+    // Items are as wide as the window they are made in; their insides follow before anyone looks.
+    if (host->w > 0 && host->w != w->w) {
+        w->w = host->w;
+        arrangeChildren(*w, false);
+    }
     w->itemOf = &s;
 
     auto at = s.items.end();

@@ -1,5 +1,7 @@
 #include "client/lum/resourcemodel.h"
 
+#include <algorithm>
+
 namespace client::lum {
 
 const char* windowClassName(WindowClass cls) {
@@ -82,6 +84,53 @@ bool stacksVertically(const Entry& entry) {
     return true;
 }
 
+void assignFollow(Entry& entry) {
+    const auto& kids = entry.children;
+    // Layouts hold a handful of children per window; a bundle with crowds of them is left as it is.
+    constexpr std::size_t kMaxChildren = 64;
+    if (entry.section != Section::Wnd || kids.empty() || kids.size() > kMaxChildren) return;
+    auto close = [](float a, float b) { return a - b < 1.5f && b - a < 1.5f; };
+    const float left = entry.rect.left + entry.padding[0], right = entry.rect.right - entry.padding[2];
+    std::vector<bool> toLeft(kids.size()), toRight(kids.size()), fills(kids.size());
+    for (std::size_t i = 0; i < kids.size(); ++i)
+        fills[i] = close(kids[i]->rect.left, entry.rect.left) && close(kids[i]->rect.right, entry.rect.right);
+    // Attachment spreads from the edges through neighbours that touch margin to margin.
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (std::size_t i = 0; i < kids.size(); ++i) {
+            const Entry& c = *kids[i];
+            if (fills[i]) continue;
+            float outerLeft = c.rect.left - c.margin[0], outerRight = c.rect.right + c.margin[2];
+            bool l = close(outerLeft, left), r = close(outerRight, right);
+            for (std::size_t j = 0; j < kids.size(); ++j) {
+                if (j == i || fills[j]) continue;
+                const Entry& s = *kids[j];
+                if (toLeft[j] && close(outerLeft, s.rect.right + s.margin[2])) l = true;
+                if (toRight[j] && close(outerRight, s.rect.left - s.margin[0])) r = true;
+            }
+            if (l && !toLeft[i]) toLeft[i] = changed = true;
+            if (r && !toRight[i]) toRight[i] = changed = true;
+        }
+    }
+    float widest = -1;
+    for (std::size_t i = 0; i < kids.size(); ++i)
+        if (toLeft[i] && toRight[i] && !fills[i]) widest = std::max(widest, kids[i]->rect.right - kids[i]->rect.left);
+    float stretchRight = 0;
+    for (std::size_t i = 0; i < kids.size(); ++i) {
+        Entry& c = *kids[i];
+        bool stretch = widest >= 0 && toLeft[i] && toRight[i] && !fills[i] && close(c.rect.right - c.rect.left, widest);
+        c.follow = fills[i] || stretch ? Follow::Stretch : Follow::Stay;
+        if (stretch) stretchRight = std::max(stretchRight, c.rect.right);
+    }
+    for (std::size_t i = 0; i < kids.size(); ++i) {
+        Entry& c = *kids[i];
+        if (c.follow == Follow::Stretch) continue;
+        bool rightOfStretch = widest >= 0 && c.rect.left >= stretchRight - 0.5f;
+        bool onlyRight = widest < 0 && toRight[i] && !toLeft[i];
+        if (rightOfStretch || onlyRight) c.follow = Follow::Move;
+    }
+}
+
 std::shared_ptr<ResourceModel> ResourceModel::fromBundle(HINSTANCE module, ParsedDocument document,
                                                          std::string* error) {
     auto model = std::make_shared<ResourceModel>(module);
@@ -105,7 +154,10 @@ std::shared_ptr<ResourceModel> ResourceModel::fromBundle(HINSTANCE module, Parse
             return nullptr;
         }
     }
-    for (auto& [number, entry] : model->m_entries) entry->verticalFlow = stacksVertically(*entry);
+    for (auto& [number, entry] : model->m_entries) {
+        entry->verticalFlow = stacksVertically(*entry);
+        assignFollow(*entry);
+    }
     model->m_layers.push_back(L"LUMRES.XML");
     return model;
 }

@@ -17,6 +17,10 @@
 
 namespace client::lum {
 
+// What a window does horizontally when its parent's width changes, read from the design: it keeps
+// its place, moves with the right edge, or takes the change in its width.
+enum class Follow : std::uint8_t { Stay, Move, Stretch };
+
 enum class WindowClass : std::uint8_t { Native, Manage, Window, PushButton, Static, Edit, ScrollBox, ListBox, MenuItem };
 const char* windowClassName(WindowClass cls);
 
@@ -46,6 +50,7 @@ struct Entry {
     // The children stack top-down in the design, each after the one before it and its margins:
     // the toolkit keeps them stacked when one of them changes size or visibility.
     bool verticalFlow = false;
+    Follow follow = Follow::Stay;  // within the parent entry
 
     const std::wstring* find(AttrId id) const;
     void derive();
@@ -53,6 +58,9 @@ struct Entry {
 
 // Whether the entry's children stack top-down in the design (see Entry::verticalFlow).
 bool stacksVertically(const Entry& entry);
+// Sets Follow of each child of `entry`: in a row of children that touch each other through their
+// margins from the left to the right edge, the widest ones stretch and those right of them move.
+void assignFollow(Entry& entry);
 
 class ResourceModel {
 public:

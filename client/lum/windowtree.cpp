@@ -142,7 +142,8 @@ HWND buildTree(const std::shared_ptr<const ResourceModel>& model, const Entry& e
         }
         // An object made again inside the window of its own design parent (one more item of a
         // drop-down) goes below what that window holds.
-        if (Window* p = win(parent); p && entry.parent && p->entry == entry.parent) y = p->contentBottom;
+        if (Window* p = win(parent); p && p->entry && entry.parent && p->objectId == entry.parent->number)
+            y = p->contentBottom;
     }
     HWND root = makeWindow(model, entry, parent, x, y);
     buildChildren(model, entry, root);
@@ -413,7 +414,7 @@ std::wstring attrText(const Window& window, AttrId id) {
 }
 
 std::wstring textOf(const Window& window) {
-    if (window.native && window.extra) return window.extra->name;
+    if (window.native && !window.entry) return window.extra ? window.extra->name : std::wstring();
     return attrText(window, attr::Text);
 }
 
@@ -515,6 +516,13 @@ std::vector<HWND> rootWindows() {
         if (slot.live && !win(slot.window.parent)) roots.push_back(slot.window.handle);
     }
     return roots;
+}
+
+std::vector<HWND> allWindows() {
+    std::vector<HWND> out;
+    for (std::size_t i = 0; i < table().slots.size(); ++i)
+        if (table().slots[i].live) out.push_back(table().slots[i].window.handle);
+    return out;
 }
 
 void resetWindows() {

@@ -91,6 +91,9 @@ bool destroyTree(HWND root);
 // Dispatch: the chain newest first, then the window's own handling. `handled` tells whether any
 // handler or the window's own handling took the message.
 LRESULT dispatch(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool* handled = nullptr);
+// The toolkit's own size handling: children follow the change of the window's size since they
+// were last arranged. `notify` sends WM_SIZE to the children that changed, else arranges them too.
+void arrangeChildren(Window& window, bool notify);
 // The window's own handling (controls.cpp).
 LRESULT defaultProcess(Window& window, UINT message, WPARAM wParam, LPARAM lParam, bool& handled);
 
@@ -142,8 +145,9 @@ void closePopup(bool restoreFocus);
 void setDpiTree(HWND root, UINT dpi);
 std::string describe(HWND window);  // "53439" or a native window's name, for the transcript
 
-// Windows without a parent, oldest slot first.
+// Windows without a parent, oldest slot first; every window.
 std::vector<HWND> rootWindows();
+std::vector<HWND> allWindows();
 
 // Drops every window and the focus (tests).
 void resetWindows();

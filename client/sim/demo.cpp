@@ -32,8 +32,10 @@ say "The list shows the calls, newest first; the unread missed calls are counted
 show
 snapshot recents.png
 
-say "The user picks the missed calls only ..."
-filter kind missed
+say "The user opens the kind filter and picks the missed calls only ..."
+click kind-filter
+snapshot recents-filter.png
+choose Missed
 show
 snapshot recents-missed.png
 

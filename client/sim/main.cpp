@@ -167,7 +167,7 @@ int main(int argc, char** argv) {
             result = runner.run(chsim::demoScript());
         }
         if (result == chsim::kRunPassed)
-            std::printf("# chsim demo: the snapshots recents.png, recents-missed.png and recents-selected.png are in %s\n",
+            std::printf("# chsim demo: the snapshots recents.png, recents-filter.png, recents-missed.png and recents-selected.png are in %s\n",
                         options.outputDir.string().c_str());
         return result;
     }

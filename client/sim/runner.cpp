@@ -86,7 +86,8 @@ void Runner::print(const std::string& line) {
 }
 
 std::string Runner::printable(const client::Event& e) {
-    // Module path and source line vary by build; printed events leave them out.
+    // A log line's module path and source line vary by build; printed, it leaves them out.
+    if (e.kind != "log" && e.kind != "log.ui") return e.toLine();
     client::Event shown{e.kind, {}};
     for (const auto& field : e.fields)
         if (field.first != "module" && field.first != "line") shown.fields.push_back(field);

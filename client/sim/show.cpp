@@ -76,7 +76,8 @@ void showRow(std::string& out, std::size_t number, HWND row) {
 
     std::string text = "  " + std::to_string(number) + (number < 10 ? "  " : " ");
     text += info->ownVisible ? "shown  " : "hidden ";
-    text += name ? oneLine(name->text) : "?";
+    // An empty name line (a contact without a name) is shown as "" so the columns still read.
+    text += !name ? "?" : name->text.empty() ? "\"\"" : oneLine(name->text);
     text += " | " + (second ? oneLine(second->text) : std::string("?"));
     if (timeBox && timeBox->ownVisible && time) text += " | " + oneLine(time->text);
     if (call && call->ownVisible) text += " | [call]";

@@ -8,16 +8,31 @@
 #include "client/lum/toolkit.h"
 #include "client/sim/runner.h"
 #include "lum/lumapp.h"
+#include "lum/lumcontrols.h"
+#include "lum/lumtext.h"
 #include "lum/skincolorutils.h"
 #include "orlimutils/stringutils.h"
 
 namespace chsim {
 namespace {
 
+using client::lum::Entry;
 using client::lum::WindowInfo;
+
+// A drop-down button's arrow sits in a span this wide, this far after the end of its text.
+constexpr double kArrowGap = 4;
+constexpr double kArrowSpan = 10;
+// Room kept around a drop-down that hangs over the area's edge, and the colour of what lies outside.
+constexpr float kPopupMargin = 8;
+constexpr std::uint32_t kOutside = 0xFFE9E9E9;
 
 struct Builder {
     HINSTANCE module = nullptr;
+    std::shared_ptr<const client::lum::ResourceModel> resources;
+
+    const client::lum::Entry* entry(const WindowInfo& info) const {
+        return resources && info.objectId ? resources->find(info.objectId) : nullptr;
+    }
     render::Scene scene;
     std::vector<LumPicture> keep;  // the pictures' bytes must outlive the drawing
     double originX = 0, originY = 0;
@@ -86,8 +101,10 @@ struct Builder {
         CLumApp* app = CLumApp::GetCurrentSession();
         int frame = info->listItem ? info->itemState : info->buttonState;
         if (info->bkPic && app) picture(app->LoadPicture(module, info->bkPic, info->dpi), r, frame, clip);
+        // A window paints in its host's client coordinates (its client rectangle is its place there).
+        const double hostX = r.x - info->rect.left, hostY = r.y - info->rect.top;
         for (const auto& op : client::lum::paint(handle)) {
-            render::Rect at{r.x + op.rect.left, r.y + op.rect.top, op.rect.right - op.rect.left,
+            render::Rect at{hostX + op.rect.left, hostY + op.rect.top, op.rect.right - op.rect.left,
                             op.rect.bottom - op.rect.top};
             if (op.kind == client::lum::PaintOp::Picture) {
                 picture(op.picture, at, 0, intersect(clip, r));
@@ -102,15 +119,32 @@ struct Builder {
                 scene.items.push_back(item);
             }
         }
+        // Text inside the window's padding; a button's text starts at its text offset and its
+        // picture (a drop-down arrow) follows the text, where the module anchors its drop-down.
+        render::Rect textRect = r;
+        if (const Entry* e = entry(*info)) {
+            textRect = {r.x + e->padding[0], r.y + e->padding[1], r.w - e->padding[0] - e->padding[2],
+                        r.h - e->padding[1] - e->padding[3]};
+        }
+        const bool button = info->kind == "pushbutton";
         if (info->forePic && app) {
             render::Rect fr = r;
-            if (info->picSize.cx > 0 && info->picSize.cy > 0) {
+            const bool sized = info->picSize.cx > 0 && info->picSize.cy > 0;
+            if (sized) {
                 fr = {r.x + (r.w - info->picSize.cx) / 2, r.y + (r.h - info->picSize.cy) / 2,
                       static_cast<double>(info->picSize.cx), static_cast<double>(info->picSize.cy)};
             }
+            if (button && sized && !info->text.empty()) {
+                float offset = lumButtonGetTextOffset(handle);
+                float textWidth = gxTextCreate(info->font, info->text, DT_SINGLELINE).GetWidth();
+                double anchor = r.x + offset + textWidth + kArrowGap;
+                fr.x = anchor + (kArrowSpan - info->picSize.cx) / 2;
+                textRect.x = r.x + offset;
+                textRect.w = std::max(0.0, anchor - textRect.x);
+            }
             picture(app->LoadPicture(module, info->forePic, info->dpi), fr, frame, clip);
         }
-        if (!info->text.empty() && !(info->native && info->kind == "native")) text(*info, r, clip);
+        if (!info->text.empty() && !(info->native && info->kind == "native")) text(*info, textRect, clip);
         // The toolkit marks the focus on what takes keys: buttons, fields, drop-down items and rows.
         bool takesFocus = info->listItem || info->kind == "pushbutton" || info->kind == "edit" || info->kind == "menuitem";
         if (info->focused && takesFocus && !root) {
@@ -142,35 +176,48 @@ SnapshotResult takeSnapshot(Runner& runner, const std::string& path, SnapshotAre
     }
     Builder b;
     b.module = runner.client().module().instance();
-    b.originX = rootInfo->screenRect.left;
-    b.originY = rootInfo->screenRect.top;
-    double width = rootInfo->screenRect.right - rootInfo->screenRect.left;
-    double height = rootInfo->screenRect.bottom - rootInfo->screenRect.top;
-    b.scene.background = SkinColorUtils::GetThemeSkinColor(0);
-    b.window(root, render::Rect{0, 0, width, height}, true);
-    // An open drop-down floats over the hub; the canvas grows to hold it.
-    if (HWND popup = client::lum::openedPopup()) {
-        if (auto info = client::lum::inspect(popup)) {
-            render::Rect r = b.place(info->screenRect);
-            width = std::max(width, r.x + r.w);
-            height = std::max(height, r.y + r.h);
-            render::Item shadow;
-            shadow.kind = render::Item::Kind::Fill;
-            shadow.rect = {r.x + 2, r.y + 2, r.w, r.h};
-            shadow.color = 0x30000000;
-            b.scene.items.push_back(shadow);
-            render::Item back;
-            back.kind = render::Item::Kind::Fill;
-            back.rect = r;
-            back.color = SkinColorUtils::GetThemeSkinColor(0);
-            b.scene.items.push_back(back);
-            b.window(popup, std::nullopt, true);
-            render::Item edge;
-            edge.kind = render::Item::Kind::Outline;
-            edge.rect = r;
-            edge.color = 0xFFC8C8C8;
-            b.scene.items.push_back(edge);
-        }
+    b.resources = client::lum::loadedResources(b.module);
+    // The canvas holds the area and an open drop-down, which may hang over the area's edges.
+    RECTF bounds = rootInfo->screenRect;
+    HWND popup = client::lum::openedPopup();
+    std::optional<WindowInfo> popupInfo = popup ? client::lum::inspect(popup) : std::nullopt;
+    if (popupInfo && popupInfo->ownVisible) {
+        bounds.left = std::min(bounds.left, popupInfo->screenRect.left - kPopupMargin);
+        bounds.top = std::min(bounds.top, popupInfo->screenRect.top - kPopupMargin);
+        bounds.right = std::max(bounds.right, popupInfo->screenRect.right + kPopupMargin);
+        bounds.bottom = std::max(bounds.bottom, popupInfo->screenRect.bottom + kPopupMargin);
+    } else {
+        popupInfo.reset();
+    }
+    b.originX = bounds.left;
+    b.originY = bounds.top;
+    double width = bounds.right - bounds.left;
+    double height = bounds.bottom - bounds.top;
+    b.scene.background = kOutside;
+    render::Item ground;
+    ground.kind = render::Item::Kind::Fill;
+    ground.rect = b.place(rootInfo->screenRect);
+    ground.color = SkinColorUtils::GetThemeSkinColor(0);
+    b.scene.items.push_back(ground);
+    b.window(root, ground.rect, true);
+    if (popupInfo) {
+        render::Rect r = b.place(popupInfo->screenRect);
+        render::Item shadow;
+        shadow.kind = render::Item::Kind::Fill;
+        shadow.rect = {r.x + 2, r.y + 2, r.w, r.h};
+        shadow.color = 0x30000000;
+        b.scene.items.push_back(shadow);
+        render::Item back;
+        back.kind = render::Item::Kind::Fill;
+        back.rect = r;
+        back.color = SkinColorUtils::GetThemeSkinColor(0);
+        b.scene.items.push_back(back);
+        b.window(popup, std::nullopt, true);
+        render::Item edge;
+        edge.kind = render::Item::Kind::Outline;
+        edge.rect = r;
+        edge.color = 0xFFC8C8C8;
+        b.scene.items.push_back(edge);
     }
     b.scene.width = static_cast<int>(std::ceil(width));
     b.scene.height = static_cast<int>(std::ceil(height));

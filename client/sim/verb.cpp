@@ -321,7 +321,9 @@ std::string verbReference() {
             out += "\n## " + title + "\n";
         }
         out += "\n### `" + verb.name + "`\n\n";
-        out += "`" + synopsis(verb) + "`\n\n" + verb.summary + ".";
+        std::string summary = verb.summary;
+        summary[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(summary[0])));
+        out += "`" + synopsis(verb) + "`\n\n" + summary + ".";
         if (!verb.details.empty()) out += " " + verb.details;
         out += "\n";
         bool any = false;

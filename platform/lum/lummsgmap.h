@@ -1,5 +1,6 @@
 // Message-map macros in the shape of WTL's: one ProcessWindowMessage per window class, typed
-// handlers, explicit chaining to a base map. Included by lumwindowimpl.h.
+// handlers, explicit chaining to a base map. Implemented in this header (included by
+// lumwindowimpl.h); UI thread; owns nothing.
 //
 //   BEGIN_MSG_MAP(CMyWindow)
 //     MESSAGE_HANDLER(WM_CREATE, OnCreate)           // LRESULT OnCreate(UINT, WPARAM, LPARAM, BOOL& bHandled)

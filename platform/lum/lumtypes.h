@@ -1,5 +1,5 @@
 // Types, messages and flags of the Lum toolkit shared by the module and the client's toolkit.
-// Implemented by: nobody (types only).
+// Implemented by: nobody (types only); any thread. Pictures (LumPicture) are shared and immutable.
 #pragma once
 
 #include <cstddef>

@@ -1,6 +1,7 @@
 // Window classes of the toolkit for the module's windows: a handle wrapper (CLumWindow) and the
 // message-map templates (CLumWindowImpl, CLumHookedWindowImpl) in the shape of WTL.
-// Implemented in this header over lumwindow.h; UI thread.
+// Implemented in this header over lumwindow.h; UI thread. The module owns its implementation
+// objects; the toolkit only calls them while they are attached.
 //
 // A window implementation subclasses a window: its ProcessWindowMessage sees each message before
 // the handlers attached earlier and the window's own handling (newest subclass first). A handler

@@ -96,6 +96,25 @@ TEST_F(ListTest, ItemsGoWhereTheyAreInsertedAndStackTopDown) {
     EXPECT_FLOAT_EQ(top(b), content + 112);
 }
 
+TEST_F(ListTest, ItemsTakeTheListsWidthAndTheirRightHandPartsFollow) {
+    HWND row = add();
+    RECTF host = rect(m_list.GetItemHost());
+    RECTF r = rect(row);
+    EXPECT_FLOAT_EQ(r.left, host.left);
+    EXPECT_FLOAT_EQ(r.right, host.right);
+    struct Case {
+        UINT controlId;
+        float rightMargin;  // distance of the right edge from the row's right edge
+    } const cases[] = {{50155, 15}, {53250, 5}, {50145, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.controlId);
+        EXPECT_FLOAT_EQ(r.right - rect(lumGetDlgItem(row, c.controlId)).right, c.rightMargin);
+    }
+    EXPECT_FLOAT_EQ(rect(lumGetDlgItem(row, 53091)).left - r.left, 29) << "the avatar keeps its place";
+    EXPECT_FLOAT_EQ(rect(lumGetDlgItem(row, 40003)).right, rect(lumGetDlgItem(row, 53252)).left)
+        << "the name takes what is left up to the time";
+}
+
 TEST_F(ListTest, InsertThatCannotMakeTheWindowReleasesTheItem) {
     auto* row = new RefRow(&m_alive);
     EXPECT_EQ(m_list.InsertItem(LumListItemInfo{424242, L"", nullptr, 56, row}), nullptr);

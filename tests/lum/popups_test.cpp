@@ -120,6 +120,19 @@ TEST_F(PopupTest, PopupPlacedWithMoveWindowLandsOnTheScreen) {
     EXPECT_FLOAT_EQ(info->screenRect.top, 94);
 }
 
+TEST_F(PopupTest, ExtraLineItemsGoBelowTheSlots) {
+    HWND popup = app()->CreateFromObject(module(), res::kLayoutLineDropDown, lumGetHWND(m_line));
+    HWND slot = lumGetDlgItem(popup, 53459);
+    HWND parent = lumGetParent(slot);
+    HWND ninth = nullptr, tenth = nullptr;
+    ASSERT_TRUE(lumCreateByObjectID(&ninth, parent, module(), 53459, nullptr, 0));
+    ASSERT_TRUE(lumCreateByObjectID(&tenth, parent, module(), 53459, nullptr, 0));
+    EXPECT_FLOAT_EQ(rect(ninth).top, rect(lumGetDlgItem(popup, 53466)).bottom);
+    EXPECT_FLOAT_EQ(rect(tenth).top, rect(ninth).bottom);
+    EXPECT_FLOAT_EQ(rect(ninth).left, rect(slot).left);
+    EXPECT_EQ(lumGetWindowText(ninth), L"1") << "the template's text until the module sets one";
+}
+
 TEST_F(PopupTest, DestroyingThePoppedWindowForgetsIt) {
     HWND popup = app()->CreateFromObject(module(), res::kLayoutKindDropDown, lumGetHWND(m_kind));
     lumDoMenuPop(popup, m_kind);

@@ -146,9 +146,10 @@ TEST_F(ToolkitTest, TopLevelWindowsAndResize) {
 }
 
 TEST_F(ToolkitTest, UnloadingTheModuleDropsItsWindowsAndResources) {
-    make(res::kObjPanel);
+    HWND panel = make(res::kObjPanel);
     client::lum::moduleUnloading(module());
-    EXPECT_EQ(client::lum::windowCount(), 0u);
+    EXPECT_FALSE(lumIsWindow(panel));
+    EXPECT_TRUE(lumIsWindow(host())) << "the client's own windows stay";
     EXPECT_EQ(client::lum::loadedResources(module()), nullptr);
     HWND window = nullptr;
     EXPECT_FALSE(lumCreateByObjectID(&window, nullptr, module(), res::kObjRow, nullptr, 0));

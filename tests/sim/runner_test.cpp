@@ -259,12 +259,12 @@ TEST(ChsimDemo, RunsToItsEndAndWritesItsSnapshots) {
     options.outputDir = dir.path();
     ScriptRun run = runScript(chsim::demoScript(), options);
     ASSERT_EQ(run.code, chsim::kRunPassed) << run.err;
-    for (const char* name : {"recents.png", "recents-missed.png", "recents-selected.png"}) {
+    for (const char* name : {"recents.png", "recents-filter.png", "recents-missed.png", "recents-selected.png"}) {
         SCOPED_TRACE(name);
         std::string png = readAll(dir.path() / name);
         ASSERT_GT(png.size(), 1000u);
         EXPECT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1A\n");
-        EXPECT_NE(run.out.find("# snapshot " + (dir.path() / name).string() + " (900x640)"), std::string::npos);
+        EXPECT_NE(run.out.find("# snapshot " + (dir.path() / name).string() + " ("), std::string::npos);
     }
     EXPECT_NE(run.out.find("list: 12 rows"), std::string::npos);
     EXPECT_NE(run.out.find("filters: kind \"Missed\""), std::string::npos);
