@@ -110,8 +110,8 @@ BOOL OrlimCallHistoryPanel::ProcessWindowMessage(HWND, UINT uMsg, WPARAM wParam,
         lResult = 0;
         return TRUE;
     case WM_CONTEXTMENU:
-        OnHistoryContextMenu(reinterpret_cast<HWND>(wParam), POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
-        lResult = 0;
+        lResult = OnHistoryContextMenu(reinterpret_cast<HWND>(wParam),
+                                       POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
         return TRUE;
     case res::kMsgPanelSwallowedA:
     case res::kMsgPanelSwallowedB:
@@ -484,5 +484,4 @@ void OrlimCallHistoryPanel::CreateDetailView(HWND) {}
 void OrlimCallHistoryPanel::OnDeleteEvents() {}
 void OrlimCallHistoryPanel::OnPlaceCall() {}
 void OrlimCallHistoryPanel::OnDialPadClick() {}
-void OrlimCallHistoryPanel::OnHistoryContextMenu(HWND, POINT) {}
 void OrlimCallHistoryPanel::UpdatePanelTimer() {}

@@ -19,6 +19,7 @@
 #include "lum/lumwindowimpl.h"
 #include "panel/callhistorylistctrlview.h"
 #include "panel/panelhelpers.h"
+#include "pluginutils/popupmenuhost.h"
 #include "pluginutils/rosterpresencesubscriber.h"
 #include "pluginutils/selectioncontext.h"
 #include "varnel/presence.h"
@@ -121,6 +122,14 @@ public:
     const std::vector<OrlimCallHistoryItem*>& GetCurrentSelection() const { return m_currentSelection; }
     const std::vector<OrlimCallHistoryItem*>& GetPreviousSelection() const { return m_previousSelection; }
 
+    // The popup menu "CallHistoryMenu"; set by the tab manager once its window exists.
+    void SetMenuHost(std::shared_ptr<PopupMenuHost> menu) {
+        m_menuHost = std::move(menu);
+        m_menuReady = m_menuHost != nullptr;
+    }
+    const std::shared_ptr<PopupMenuHost>& GetMenuHost() const { return m_menuHost; }
+    bool IsMenuReady() const { return m_menuReady; }
+
     // Presence of the rows in view.
     void UpdateVisiblePresence(float position, bool force);
     void SubscribePresence(const std::vector<std::shared_ptr<VarnelUnified::Contact>>& contacts);
@@ -157,7 +166,7 @@ private:
     void OnDialPadClick();
     void OnKindFilterButtonClicked();
     void OnLineFilterButtonClicked();
-    void OnHistoryContextMenu(HWND window, POINT screenPoint);
+    HRESULT OnHistoryContextMenu(HWND window, POINT screenPoint);
     void UpdateEmptyStateText();
     // The new drop-down of `button` from `layoutObject`, or null when it was open (now closed).
     HWND ToggleDropDown(HWND button, UINT layoutObject);
@@ -202,17 +211,32 @@ private:
     IOrlimHubTabHost* m_tabHost = nullptr;
     std::vector<OrlimCallHistoryItem*> m_currentSelection;
     std::vector<OrlimCallHistoryItem*> m_previousSelection;
-    using ContactSet = std::set<std::shared_ptr<VarnelUnified::Contact>>;
-    ContactSet m_subscribedContacts;
+    // Contacts in the order the panel first met them, so that presence requests come in the same
+    // order on every run (an order by address would change from run to run).
+    struct ContactOrder {
+        std::shared_ptr<std::unordered_map<const VarnelUnified::Contact*, std::uint64_t>> seen;
+        std::uint64_t rank(const std::shared_ptr<VarnelUnified::Contact>& contact) const {
+            auto [it, inserted] = seen->try_emplace(contact.get(), seen->size());
+            return it->second;
+        }
+        bool operator()(const std::shared_ptr<VarnelUnified::Contact>& a,
+                        const std::shared_ptr<VarnelUnified::Contact>& b) const {
+            return rank(a) < rank(b);
+        }
+    };
+    using ContactSet = std::set<std::shared_ptr<VarnelUnified::Contact>, ContactOrder>;
+    std::shared_ptr<std::unordered_map<const VarnelUnified::Contact*, std::uint64_t>> m_contactRanks =
+        std::make_shared<std::unordered_map<const VarnelUnified::Contact*, std::uint64_t>>();
+    ContactSet m_subscribedContacts{ContactOrder{m_contactRanks}};
     std::mutex m_mutex;
     std::array<LumPicture, 10> m_presencePictures;
     std::shared_ptr<ScrollboxContainer> m_scrollBox;
     std::shared_ptr<RosterPresenceSubscriber> m_presenceSubscriber;
     std::set<std::int32_t> m_enteredPositions;
     std::set<std::int32_t> m_leftPositions;
-    ContactSet m_enteredContacts;
-    ContactSet m_visibleContacts;
-    ContactSet m_leftContacts;
+    ContactSet m_enteredContacts{ContactOrder{m_contactRanks}};
+    ContactSet m_visibleContacts{ContactOrder{m_contactRanks}};
+    ContactSet m_leftContacts{ContactOrder{m_contactRanks}};
     std::vector<std::shared_ptr<VarnelUnified::Contact>> m_toSubscribe;
     std::vector<std::shared_ptr<VarnelUnified::Contact>> m_toUnsubscribe;
     std::shared_ptr<std::vector<std::string>> m_addressList;
@@ -224,6 +248,8 @@ private:
     std::shared_ptr<VarnelUnified::TelephonyService> m_telephonyService;
     std::shared_ptr<CallHistoryFilterDlg> m_kindFilterDlg;
     std::shared_ptr<CallHistoryLineFilterDlg> m_lineFilterDlg;
+    std::shared_ptr<PopupMenuHost> m_menuHost;
+    bool m_menuReady = false;
     bool m_dialpadOpened = false;
     int m_panelWidth = 0;
     bool m_detailViewCreated = false;

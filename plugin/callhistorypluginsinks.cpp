@@ -59,22 +59,69 @@ HRESULT CCallHistoryPlugin::onToolbarButtonRemoved(LONG toolbarId, LONG buttonId
     return S_OK;
 }
 
-HRESULT CCallHistoryPlugin::onMenuItemAdded(LONG, LONG, LONG, const wchar_t*, const wchar_t*, BOOL, BOOL, LONG,
-                                            const wchar_t*, LONG) {
+namespace {
+
+MenuGroup groupOf(const wchar_t* name) {
+    if (!name) return MenuGroup::Default;
+    const std::wstring_view group(name);
+    if (group == L"ActionGroup") return MenuGroup::Action;
+    if (group == L"EditGroup") return MenuGroup::Edit;
+    if (group == L"RemoveGroup") return MenuGroup::Remove;
+    return MenuGroup::Default;
+}
+
+// The panel's menu host when `menuId` names it.
+PopupMenuHost* menuOf(const std::shared_ptr<OrlimCallHistoryTabManager>& tabManager, LONG menuId) {
+    OrlimCallHistoryPanel* panel = panelOf(tabManager);
+    PopupMenuHost* menu = panel ? panel->GetMenuHost().get() : nullptr;
+    return menu && menu->GetMenuId() == menuId ? menu : nullptr;
+}
+
+}  // namespace
+
+HRESULT CCallHistoryPlugin::onMenuItemAdded(LONG menuId, LONG itemId, LONG, const wchar_t* itemText,
+                                            const wchar_t* commandName, BOOL flag1, BOOL flag2, LONG,
+                                            const wchar_t* groupName, LONG) {
+    if (PopupMenuHost* menu = menuOf(m_tabManager, menuId))
+        menu->AddUpdateMenuItem(itemId, itemText ? itemText : L"", commandName ? commandName : L"", flag1 != FALSE,
+                                flag2 != FALSE, groupOf(groupName));
     return S_OK;
 }
 
 HRESULT CCallHistoryPlugin::onMenuItemsAdded(LONG, LONG, const wchar_t*, const wchar_t*, BOOL, BOOL,
                                              std::vector<MenuItem*>, std::shared_ptr<void> object, LONG, LONG, LONG) {
+    // The client's batch items are opaque to the module; the menu host takes single items only.
     object.reset();
     return S_OK;
 }
 
-HRESULT CCallHistoryPlugin::onMenuItemChanged(LONG, LONG, const wchar_t*, BOOL, BOOL) { return S_OK; }
-HRESULT CCallHistoryPlugin::onMenuItemStateChanged(LONG, LONG, BOOL, BOOL) { return S_OK; }
-HRESULT CCallHistoryPlugin::onMenuItemRemoved(LONG, LONG) { return S_OK; }
-HRESULT CCallHistoryPlugin::onMeasureItem(LONG, void*) { return S_OK; }
-HRESULT CCallHistoryPlugin::onDrawItem(LONG, void*) { return S_OK; }
+HRESULT CCallHistoryPlugin::onMenuItemChanged(LONG menuId, LONG itemId, const wchar_t* itemText, BOOL flag1,
+                                              BOOL flag2) {
+    if (PopupMenuHost* menu = menuOf(m_tabManager, menuId)) menu->RefreshItem(itemId, itemText, flag2, flag1);
+    return S_OK;
+}
+
+HRESULT CCallHistoryPlugin::onMenuItemStateChanged(LONG menuId, LONG itemId, BOOL flag1, BOOL flag2) {
+    if (PopupMenuHost* menu = menuOf(m_tabManager, menuId)) menu->RefreshItem(itemId, nullptr, flag2, flag1);
+    return S_OK;
+}
+
+HRESULT CCallHistoryPlugin::onMenuItemRemoved(LONG menuId, LONG itemId) {
+    if (PopupMenuHost* menu = menuOf(m_tabManager, menuId)) menu->RemoveMenuItem(itemId);
+    return S_OK;
+}
+
+HRESULT CCallHistoryPlugin::onMeasureItem(LONG itemId, void* measureData) {
+    OrlimCallHistoryPanel* panel = panelOf(m_tabManager);
+    if (panel && panel->IsMenuReady() && panel->GetMenuHost()) panel->GetMenuHost()->Measure(itemId, measureData);
+    return S_OK;
+}
+
+HRESULT CCallHistoryPlugin::onDrawItem(LONG itemId, void* drawData) {
+    OrlimCallHistoryPanel* panel = panelOf(m_tabManager);
+    if (panel && panel->IsMenuReady() && panel->GetMenuHost()) panel->GetMenuHost()->DrawItem(itemId, drawData);
+    return S_OK;
+}
 
 HRESULT CCallHistoryPlugin::onMultilineEnabled() {
     if (auto* panel = panelOf(m_tabManager)) panel->onMultilineEnabled();

@@ -25,6 +25,16 @@ void chlog::deliver(int level, const char* file, int line, const char* function,
     g_host->log(level, file, moduleFileName(), line, function, message);
 }
 
+namespace {
+
+// The queue record goes to the client's automation queue, the log copy to the host's UI trace.
+void deliverUiAction(const std::wstring& record, bool uiTrace, const char* file, int line, const char* function) {
+    if (uiTrace) AutomationUtils::GetClientInstance()->Enqueue(record);
+    g_host->logUiTrace(4, file, moduleFileName(), line, function, L"[Orlim]-[UI_ACTION]-" + record);
+}
+
+}  // namespace
+
 void TraceUiAction(HWND window, std::wstring_view type, std::uint16_t controlId, std::wstring_view description,
                    const char* file, int line, const char* function) {
     if (!g_host) return;
@@ -50,8 +60,15 @@ void TraceUiAction(HWND window, std::wstring_view type, std::uint16_t controlId,
     record += L"-[" + std::to_wstring(controlId) + L"]-[";
     record += description;
     record += L"]";
-    if (uiTrace) AutomationUtils::GetClientInstance()->Enqueue(record);
-    g_host->logUiTrace(4, file, moduleFileName(), line, function, L"[Orlim]-[UI_ACTION]-" + record);
+    deliverUiAction(record, uiTrace, file, line, function);
+}
+
+void TraceUiMenuAction(LONG commandId, const char* file, int line, const char* function) {
+    if (!g_host) return;
+    const bool uiTrace = g_host->isUiTraceEnabled();
+    if (!g_host->isLogEnabled(4)) return;
+    const std::wstring id = std::to_wstring(commandId);
+    deliverUiAction(L"[MENU]-[" + id + L"]-[Execute call history menu " + id + L"]", uiTrace, file, line, function);
 }
 
 void TraceUiDisplay(std::wstring_view type, std::wstring_view identifier, std::wstring_view description,

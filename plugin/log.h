@@ -55,6 +55,8 @@ void WriteLog(int level, const char* file, int line, const char* function, const
 // Action record for a command, menu choice or message a window handled.
 void TraceUiAction(HWND window, std::wstring_view type, std::uint16_t controlId, std::wstring_view description,
                    const char* file, int line, const char* function);
+// Action record of a popup-menu choice: no window path, the command id as control id.
+void TraceUiMenuAction(LONG commandId, const char* file, int line, const char* function);
 // Display record for a window or message box shown or a window destroyed.
 void TraceUiDisplay(std::wstring_view type, std::wstring_view identifier, std::wstring_view description,
                     const char* file, int line, const char* function);

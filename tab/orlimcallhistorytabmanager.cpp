@@ -48,7 +48,21 @@ int OrlimCallHistoryTabManager::Create(HWND tabParent, LONG pluginId, ULONG hubI
     if (!tabParent) return 1;
     HWND window = nullptr;
     if (!lumCreateByObjectID(&window, tabParent, g_moduleInstance, res::kObjTabRoot, this, 0) || !window) return 1;
+    CreateCallHistoryMenu();
     return 0;
+}
+
+void OrlimCallHistoryTabManager::CreateCallHistoryMenu() {
+    std::shared_ptr<PopupMenuHost> menu;
+    if (m_panel && g_host) {
+        menu = std::make_shared<PopupMenuHost>(g_host->newIdentifier(), L"CallHistoryMenu", this);
+        m_panel->SetMenuHost(menu);
+    }
+    if (!m_shellMenuEvents) return;
+    BSTR name = SysAllocString(menu ? menu->GetMenuName().c_str() : L"");
+    m_shellMenuEvents->onMenuCreated(menu ? menu->GetMenuId() : 0, name,
+                                     std::make_shared<OrlimSelectionContextStruct>(false));
+    SysFreeString(name);
 }
 
 BOOL OrlimCallHistoryTabManager::ProcessWindowMessage(HWND, UINT uMsg, WPARAM wParam, LPARAM, LRESULT& lResult,

@@ -12,6 +12,7 @@
 #include "host/iorlimplugin.h"
 #include "host/iorlimtoolbarhost.h"
 #include "lum/lumwindowimpl.h"
+#include "pluginutils/popupmenuhost.h"
 #include "pluginutils/selectioncontext.h"
 #include "win/win.h"
 
@@ -20,19 +21,6 @@ class ContactService;
 class CommunicationHistoryItem;
 }  // namespace VarnelUnified
 class OrlimCallHistoryPanel;
-
-// Popup-menu callbacks of the plug-in utilities' menu host.
-class IMenuCommandHandler {
-public:
-    virtual void OnMenuInitialized(LONG first, LONG second) = 0;
-    virtual void OnMenuCommand(LONG id, const std::wstring& name, LONG value,
-                               std::shared_ptr<OrlimSelectionContextStruct> context) = 0;
-    virtual void OnMenuValue(LONG value) = 0;
-    virtual void OnLogMessage(const std::wstring& text) = 0;
-
-protected:
-    ~IMenuCommandHandler() = default;
-};
 
 class OrlimCallHistoryTabManager : public CLumWindowImpl<OrlimCallHistoryTabManager, CLumWindow>,
                                    public IMenuCommandHandler {
@@ -48,6 +36,8 @@ public:
     // 0 on success, 1 when there is no parent or no window could be made.
     int Create(HWND tabParent, LONG pluginId, ULONG hubId, std::shared_ptr<VarnelUnified::ContactService> contacts);
 
+    // Makes the panel's popup menu "CallHistoryMenu" and announces it to the client.
+    void CreateCallHistoryMenu();
     void ApplyPhotoVisibility(bool show);
     // Sends command `id` to the tab's root window, which hands it on to the panel.
     void SendCommand(int id);

@@ -173,9 +173,25 @@ HRESULT ShellMenuEvents::onMenuCreated(LONG menuId, const wchar_t* menuName, Sel
     return S_OK;
 }
 
-HRESULT ShellMenuEvents::onMenuBuilding(LONG menuId, const wchar_t* menuName, LONG value, SelectionContext) {
+IOrlimShellMenuEvents* ShellMenuEvents::pluginEvents() const {
+    void* out = nullptr;
+    if (!m_plugin || FAILED(m_plugin->QueryInterface(IID_IOrlimShellMenuEvents, &out)) || !out) return nullptr;
+    auto* events = static_cast<IOrlimShellMenuEvents*>(out);
+    if (events == this) {
+        events->Release();
+        return nullptr;
+    }
+    return events;
+}
+
+HRESULT ShellMenuEvents::onMenuBuilding(LONG menuId, const wchar_t* menuName, LONG value, SelectionContext context) {
     record("menu.building", {{"menu", std::to_string(menuId)}, {"name", narrow(menuName)},
                              {"value", std::to_string(value)}});
+    // The client asks every plug-in for its items, the menu's owner among them.
+    if (IOrlimShellMenuEvents* events = pluginEvents()) {
+        events->onMenuBuilding(menuId, menuName, value, std::move(context));
+        events->Release();
+    }
     return S_OK;
 }
 
@@ -184,6 +200,10 @@ HRESULT ShellMenuEvents::onMenuCommand(LONG commandId, LONG menuId, SelectionCon
                             {"menu", std::to_string(menuId)},
                             {"items", context ? describeItems(*context) : "(null)"},
                             {"value", std::to_string(value)}});
+    if (IOrlimShellMenuEvents* events = pluginEvents()) {
+        events->onMenuCommand(commandId, menuId, std::move(context), value);
+        events->Release();
+    }
     return S_OK;
 }
 

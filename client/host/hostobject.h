@@ -118,6 +118,13 @@ public:
     HRESULT STDMETHODCALLTYPE reserved6(LONG) override { return S_OK; }
     HRESULT STDMETHODCALLTYPE onMenuCommand(LONG commandId, LONG menuId, SelectionContext context,
                                             LONG value) override;
+
+    // The plug-in whose own menu events hear what the client hears (as every plug-in does).
+    void setPlugin(IUnknown* plugin) { m_plugin = plugin; }
+
+private:
+    IOrlimShellMenuEvents* pluginEvents() const;
+    IUnknown* m_plugin = nullptr;  // not owned
 };
 
 class MessageBoxHost : public IOrlimMessageBoxHost, public ClientComObject {

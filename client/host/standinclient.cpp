@@ -41,6 +41,13 @@ bool StandInClient::createPlugin() {
     factory->Release();
     if (FAILED(hr) || !plugin) return false;
     m_plugin = static_cast<IOrlimPlugin*>(plugin);
+    // Items for the plug-in's own menus go to its menu sink; menu events reach it as well.
+    void* sink = nullptr;
+    if (SUCCEEDED(m_plugin->QueryInterface(IID_IOrlimShellMenu, &sink)) && sink) {
+        m_host.shellMenu.setOwner(static_cast<IOrlimShellMenu*>(sink));
+        static_cast<IOrlimShellMenu*>(sink)->Release();  // the client holds the plug-in itself
+    }
+    m_host.shellMenuEvents.setPlugin(m_plugin);
     return true;
 }
 
@@ -132,6 +139,8 @@ HRESULT StandInClient::stop() {
 
 void StandInClient::shutdown() {
     pump();
+    m_host.shellMenu.setOwner(nullptr);
+    m_host.shellMenuEvents.setPlugin(nullptr);
     if (m_plugin) {
         m_plugin->Release();
         m_plugin = nullptr;
@@ -140,7 +149,6 @@ void StandInClient::shutdown() {
     MessageLoop::instance().discardPending();
     commandManager().removeForeignCommands();
     m_services->dropModuleReferences();
-    m_host.shellMenu.setOwner(nullptr);
     m_host.tabHost.setOnTabAdded({});
 }
 

@@ -47,8 +47,9 @@ std::string describeItems(const OrlimSelectionContextStruct& context) {
         if (!text.empty()) text += " | ";
         text += '{' + describeProperties(item.properties);
         if (item.lineId != -1) text += ";line=" + std::to_string(item.lineId);
-        for (const auto* t : {&item.text1, &item.text2, &item.text3, &item.text4, &item.text5})
-            if (!t->empty()) text += ";text=" + orlim::toNarrowString(*t);
+        const std::wstring* texts[] = {&item.text1, &item.text2, &item.text3, &item.text4, &item.text5};
+        for (int i = 0; i < 5; ++i)
+            if (!texts[i]->empty()) text += ";text" + std::to_string(i + 1) + "=" + orlim::toNarrowString(*texts[i]);
         text += '}';
     }
     return text;

@@ -114,7 +114,7 @@ TEST_F(RowInteractionTest, PointerOverTheAvatarOpensTheContactCard) {
     ASSERT_EQ(cards.size(), 1u);
     EXPECT_EQ(cards[0].field("name"), "OpenContactCard");
     EXPECT_EQ(cards[0].field("items"),
-              "{;text=Bob;text=sip:bob@example.com;text=sip:bob@example.com;text=sip:bob@example.com}");
+              "{;text1=Bob;text2=sip:bob@example.com;text3=sip:bob@example.com;text5=sip:bob@example.com}");
     const std::string properties = cards[0].field("properties");
     for (const char* key : {"ContactRect.bottom=", "ContactRect.left=", "ContactRect.right=", "ContactRect.top="}) {
         SCOPED_TRACE(key);
@@ -144,7 +144,7 @@ TEST_F(RowInteractionTest, WithheldCallerCardCarriesOnlyTheName) {
         client().pump();
         const auto cards = contactCards();
         ASSERT_EQ(cards.size(), 1u);
-        EXPECT_EQ(cards[0].field("items"), std::string("{;text=") + name + "}");
+        EXPECT_EQ(cards[0].field("items"), std::string("{;text1=") + name + "}");
         client::lum::leave();
         client().pump();
     }
@@ -155,8 +155,8 @@ TEST_F(RowInteractionTest, CallerWithoutAddressCardCarriesTheNumber) {
         const char* name;
         const char* items;
     } kCases[] = {
-        {"ANONYMOUS", "{PhoneNumber=+4930111;text=ANONYMOUS}"},
-        {"Carol", "{PhoneNumber=+4930111;text=Carol}"},
+        {"ANONYMOUS", "{PhoneNumber=+4930111;text1=ANONYMOUS}"},
+        {"Carol", "{PhoneNumber=+4930111;text1=Carol}"},
     };
     std::int32_t id = 0;
     for (const auto& c : kCases) {

@@ -1,0 +1,13 @@
+// Steering of the client's popup menus: what the user will choose in the next menu shown. UI thread.
+#pragma once
+
+#include "com/com.h"
+
+namespace client {
+
+// The command id chosen in the next popup menu (0: the user closes it without a choice). Choices
+// queue up, one per menu shown; an id the menu does not hold counts as no choice.
+void queuePopupMenuChoice(LONG commandId);
+void clearPopupMenuChoices();
+
+}  // namespace client
