@@ -157,8 +157,13 @@ HRESULT ShellMenu::AddMenuItem(LONG menuId, const wchar_t* menuName, LONG itemId
                             {"values", std::to_string(value1) + "," + std::to_string(value2) + "," +
                                            std::to_string(value3) + "," + std::to_string(value4) + "," +
                                            std::to_string(value5)}});
-    if (m_owner)
-        m_owner->onMenuItemAdded(menuId, itemId, 0, itemText, commandName, value2 != 0, FALSE, 0, L"RemoveGroup", 0);
+    // The item goes to the menu's owner, the plug-in (asked each time: it answers only once logged in).
+    void* out = nullptr;
+    if (m_owner && SUCCEEDED(m_owner->QueryInterface(IID_IOrlimShellMenu, &out)) && out) {
+        auto* owner = static_cast<IOrlimShellMenu*>(out);
+        owner->onMenuItemAdded(menuId, itemId, 0, itemText, commandName, value2 != 0, FALSE, 0, L"RemoveGroup", 0);
+        owner->Release();
+    }
     return S_OK;
 }
 

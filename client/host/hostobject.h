@@ -99,11 +99,11 @@ public:
     HRESULT STDMETHODCALLTYPE onMenuItemStateChanged(LONG, LONG, BOOL, BOOL) override { return S_OK; }
     HRESULT STDMETHODCALLTYPE onMenuItemRemoved(LONG, LONG) override { return S_OK; }
 
-    // Where items for a menu go (the module's own IOrlimShellMenu sink).
-    void setOwner(IOrlimShellMenu* owner) { m_owner = owner; }
+    // The plug-in whose IOrlimShellMenu sink gets the items for its menus (not owned).
+    void setOwner(IUnknown* owner) { m_owner = owner; }
 
 private:
-    IOrlimShellMenu* m_owner = nullptr;
+    IUnknown* m_owner = nullptr;
 };
 
 class ShellMenuEvents : public IOrlimShellMenuEvents, public ClientComObject {

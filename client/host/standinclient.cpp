@@ -42,11 +42,7 @@ bool StandInClient::createPlugin() {
     if (FAILED(hr) || !plugin) return false;
     m_plugin = static_cast<IOrlimPlugin*>(plugin);
     // Items for the plug-in's own menus go to its menu sink; menu events reach it as well.
-    void* sink = nullptr;
-    if (SUCCEEDED(m_plugin->QueryInterface(IID_IOrlimShellMenu, &sink)) && sink) {
-        m_host.shellMenu.setOwner(static_cast<IOrlimShellMenu*>(sink));
-        static_cast<IOrlimShellMenu*>(sink)->Release();  // the client holds the plug-in itself
-    }
+    m_host.shellMenu.setOwner(m_plugin);
     m_host.shellMenuEvents.setPlugin(m_plugin);
     return true;
 }
