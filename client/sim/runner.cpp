@@ -8,6 +8,7 @@
 #include "client/host/uilanguage.h"
 #include "client/lum/toolkit.h"
 #include "client/services/historystore.h"
+#include "client/utils/popupmenus.h"
 #include "client/utils/timeformat.h"
 #include "client/win/clock.h"
 #include "client/win/messageloop.h"
@@ -40,6 +41,7 @@ Runner::Runner(RunOptions options) : m_options(std::move(options)) {
     client::clearDebuggerOutput();
     client::setUiLanguage(L"EN");
     client::setUse24HourClock(false);
+    client::clearPopupMenuChoices();
     client::lum::setTheme(L"SKIN_DEFAULT");
     client::lum::setHighContrast(false);
     client::Clock::instance().set(kScriptStartMicros);

@@ -5,6 +5,7 @@
 #include "client/record/transcript.h"
 #include "client/sim/runner.h"
 #include "client/sim/show.h"
+#include "client/utils/popupmenus.h"
 #include "client/win/winstate.h"
 #include "orlimutils/stringutils.h"
 #include "resources/ids.h"
@@ -461,6 +462,23 @@ void addInputVerbs(std::vector<Verb>& verbs) {
                      "answer messagebox cancel",
                      {{"RESULT", ArgType::Text, false, true, false, {}, "ok, cancel, yes, no, abort, retry, ignore or a number"}},
                      false, false, doAnswerMessageBox, checkAnswer});
+    verbs.push_back({"answer menu", group, "what the user chooses in the next popup menu",
+                     "Queued: each popup menu the plug-in opens takes the next answer, an item by its text "
+                     "(\"Delete\") or by its id; \"none\" closes the menu without a choice, as happens when "
+                     "nothing is queued.",
+                     "answer menu Delete",
+                     {{"ITEM", ArgType::Text, false, true, false, {}, "the item's text, its id, or none"}}, false,
+                     false, [](Runner&, const Step& s) {
+                         const std::string item = s.args.text("ITEM");
+                         client::record("client.answer", {{"to", "menu"}, {"item", item}});
+                         if (lower(item) == "none")
+                             client::queuePopupMenuChoice(LONG{0});
+                         else if (auto id = parseInteger(item))
+                             client::queuePopupMenuChoice(static_cast<LONG>(*id));
+                         else
+                             client::queuePopupMenuChoice(orlim::toWideString(item));
+                         return Outcome::ok();
+                     }});
 }
 
 }  // namespace chsim

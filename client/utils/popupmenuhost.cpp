@@ -11,14 +11,22 @@
 namespace client {
 namespace {
 
-std::vector<LONG>& queuedChoices() {
-    static std::vector<LONG> choices;
+// A queued choice: an item id, or an item text when the id is not known in advance.
+struct Choice {
+    LONG id = 0;
+    std::wstring text;
+};
+
+std::vector<Choice>& queuedChoices() {
+    static std::vector<Choice> choices;
     return choices;
 }
 
 }  // namespace
 
-void queuePopupMenuChoice(LONG commandId) { queuedChoices().push_back(commandId); }
+void queuePopupMenuChoice(LONG commandId) { queuedChoices().push_back(Choice{commandId, {}}); }
+
+void queuePopupMenuChoice(const std::wstring& itemText) { queuedChoices().push_back(Choice{0, itemText}); }
 
 void clearPopupMenuChoices() { queuedChoices().clear(); }
 
@@ -69,8 +77,12 @@ LONG PopupMenuHost::ShowPopupMenu(HWND, LONG, int x, int y, SelectionContext con
     LONG choice = 0;
     auto& queued = client::queuedChoices();
     if (!queued.empty()) {
-        choice = queued.front();
+        const client::Choice next = queued.front();
         queued.erase(queued.begin());
+        choice = next.id;
+        if (!next.text.empty())
+            for (const auto& item : items)
+                if (item.text == next.text) choice = item.id;
     }
     // A disabled or unknown item cannot be chosen.
     const State::Item* chosen = m_state->find(choice);

@@ -1,6 +1,7 @@
 #include "tests/support/session.h"
 
 #include "client/win/clock.h"
+#include "client/utils/popupmenus.h"
 #include "client/utils/timeformat.h"
 #include "client/win/winstate.h"
 
@@ -14,6 +15,7 @@ Session::Session() {
     client::setDebuggerPresent(false);
     client::clearDebuggerOutput();
     client::setUse24HourClock(false);
+    client::clearPopupMenuChoices();
     m_client = std::make_unique<client::StandInClient>(
         client::StandInClient::Options{modulePath(), client::PluginModule::Copy::Fresh});
 }
