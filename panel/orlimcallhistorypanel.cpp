@@ -6,6 +6,7 @@
 #include "item/orlimcallhistoryitem.h"
 #include "lum/lumapp.h"
 #include "lum/lumwindow.h"
+#include "lum/skincolorutils.h"
 #include "orlimutils/configutils.h"
 #include "orlimutils/stringutils.h"
 #include "orlimutils/windowsmessagequeuehelper.h"
@@ -27,6 +28,9 @@ constexpr COLORREF kSeparatorColor = 0xF7F5F5;
 constexpr float kSeparatorY = 27;
 constexpr COLORREF kListBackground = 0xFFFFFF;
 constexpr UINT kListStyleMultiSelect = 8;
+// Theme colour indexes of a row's name: missed calls and the others.
+constexpr int kMissedNameColor = 26;
+constexpr int kNameColor = 13;
 
 // Shows or hides the dial pad on the client's request (run by name).
 class CallHistoryDialpadCommand : public Command {
@@ -463,7 +467,21 @@ void OrlimCallHistoryPanel::onTabDeselected() {
     UnsubscribeAllPresence();
 }
 
-void OrlimCallHistoryPanel::RefreshSkin() {}
+void OrlimCallHistoryPanel::RefreshSkin() {
+    ForEachRow([](OrlimCallHistoryItem* row) {
+        const bool missed = row->GetRecord() && row->GetRecord()->getCallType() ==
+                                                    static_cast<std::int32_t>(VarnelUnified::CommunicationHistoryCallType::Missed);
+        lumSendMessage(lumGetDlgItem(row->m_hWnd, res::kIdRowName), LUM_WM_SETTEXTCOLOR,
+                       SkinColorUtils::GetThemeSkinColor(missed ? kMissedNameColor : kNameColor), 0);
+    });
+    // The detail view shows the selection again once it exists.
+    if (auto config = GetConfigService())
+        if (auto value = config->getConfigValue(CHSUtils::getAccessiblePresenceKey()))
+            if (orlim::caseInsensitiveStringEquals(value->getValue(), CHSUtils::getEnableAccessiblePresenceValue()))
+                if (CLumApp* app = CLumApp::GetCurrentSession())
+                    app->LoadResource(g_resourceInstance, nullptr, L"SKIN_ACCESSIBILITY_ENABLED");
+    LoadPresencePictures();
+}
 
 void OrlimCallHistoryPanel::DeleteAllRows() {
     m_currentSelection.clear();

@@ -5,7 +5,8 @@
 
 namespace chtest {
 
-TabSession::TabSession() {
+TabSession::TabSession(const std::function<void(Session&)>& beforeBoot) {
+    if (beforeBoot) beforeBoot(m_session);
     m_hub = client::lum::createHostWindow(L"hub", RECTF{0, 0, 1024, 768});
     m_tabParent = client::lum::createHostWindow(L"tab", RECTF{0, 0, 420, 640}, m_hub);
     client::setForegroundWindow(m_hub);

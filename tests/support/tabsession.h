@@ -2,6 +2,7 @@
 // registered (tab manager, panel, list) and the feature set started. Used by tests and benchmarks.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -13,7 +14,8 @@ namespace chtest {
 
 class TabSession {
 public:
-    TabSession();
+    // `beforeBoot` sets up the client (configuration, lines, ...) before the plug-in is loaded.
+    explicit TabSession(const std::function<void(Session&)>& beforeBoot = {});
     ~TabSession();
     TabSession(const TabSession&) = delete;
     TabSession& operator=(const TabSession&) = delete;
