@@ -123,7 +123,7 @@ LRESULT defaultProcess(Window& w, UINT message, WPARAM wParam, LPARAM lParam, bo
     case LUM_WM_GETSCROLLSTATE: {
         if (w.cls != WindowClass::ScrollBox) return 0;
         handled = true;
-        flushLayouts();
+        flushListMetrics();
         auto* state = reinterpret_cast<LumScrollState*>(lParam);
         if (!state) return FALSE;
         float content = w.extra ? w.extra->contentHeight : 0;
@@ -317,14 +317,23 @@ LumScrollState lumScrollBoxGetState(HWND scrollBox) {
 void lumScrollBoxSetPos(HWND scrollBox, float position) {
     Window* w = win(scrollBox);
     if (!w || w->cls != WindowClass::ScrollBox) return;
-    flushLayouts();
-    // A list inside scrolls its items; otherwise only the position is kept.
-    for (HWND h : subtree(scrollBox)) {
-        Window* c = win(h);
-        if (c && c->hostOf && c->hostOf->scrollBox == scrollBox) {
-            c->hostOf->setScrollPos(position);
-            return;
-        }
+    flushListMetrics();
+    if (!(w = win(scrollBox))) return;
+    // A list inside scrolls its items; otherwise only the position is kept. A list makes its
+    // items in the box's first child, so look there before going through the whole box.
+    auto scrolledList = [&](const Window* c) { return c && c->hostOf && c->hostOf->scrollBox == scrollBox; };
+    Window* host = win(w->firstChild);
+    if (!scrolledList(host)) {
+        host = nullptr;
+        for (HWND h : subtree(scrollBox))
+            if (Window* c = win(h); scrolledList(c)) {
+                host = c;
+                break;
+            }
+    }
+    if (host) {
+        host->hostOf->setScrollPos(position);
+        return;
     }
     float range = std::max(0.0f, (w->extra ? w->extra->contentHeight : 0) - w->h);
     position = std::clamp(position, 0.0f, range);

@@ -1,6 +1,7 @@
 // The toolkit's list control: items made from a layout object each, stacked top-down in the item
 // host, selection, key navigation and scrolling.
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <unordered_set>
 
@@ -16,7 +17,7 @@ constexpr UINT kVkEnd = 0x23;
 constexpr UINT kVkHome = 0x24;
 constexpr UINT kListStyleMultiSelect = 8;
 
-bool keyDown(int key) { return (GetKeyState(key) & 0x8000) != 0; }
+bool keyHeld(int key) { return (GetKeyState(key) & 0x8000) != 0; }
 
 // The first scroll box under `root` (tree order), or null.
 HWND firstScrollBox(HWND root) {
@@ -30,51 +31,103 @@ HWND firstScrollBox(HWND root) {
 
 // ---- State ----
 
-CLumListCtrlView::State::ItemList::iterator CLumListCtrlView::State::find(HWND item) {
-    auto it = byWindow.find(item);
-    return it == byWindow.end() ? items.end() : it->second;
-}
-
 int CLumListCtrlView::State::indexOf(HWND item) const {
-    if (!byWindow.count(item)) return -1;
+    if (!contains(item)) return -1;
     int index = 0;
-    for (const Item& i : items) {
-        if (i.window == item) return index;
-        ++index;
+    for (HWND h = first; h; ++index) {
+        if (h == item) return index;
+        Window* w = win(h);
+        h = w ? w->itemNext : nullptr;
     }
     return -1;
 }
 
-void CLumListCtrlView::State::layout() {
-    layoutDirty = false;
+std::vector<HWND> CLumListCtrlView::State::itemList() const {
+    std::vector<HWND> out;
+    out.reserve(count);
+    forEachItem([&](Window& w) { out.push_back(w.handle); });
+    return out;
+}
+
+void CLumListCtrlView::State::link(Window& item, HWND before) {
+    Window* next = itemWindow(before);
+    Window* prev = next ? win(next->itemPrev) : win(last);
+    item.itemOf = this;
+    item.itemPrev = prev ? prev->handle : nullptr;
+    item.itemNext = next ? next->handle : nullptr;
+    if (prev) prev->itemNext = item.handle;
+    else first = item.handle;
+    if (next) next->itemPrev = item.handle;
+    else last = item.handle;
+    ++count;
+    roomChanged(0, roomOf(item));
+    markItemsMoved(this);
+}
+
+void CLumListCtrlView::State::unlink(Window& item) {
+    if (Window* prev = win(item.itemPrev)) prev->itemNext = item.itemNext;
+    else first = item.itemNext;
+    if (Window* next = win(item.itemNext)) next->itemPrev = item.itemPrev;
+    else last = item.itemPrev;
+    item.itemPrev = item.itemNext = nullptr;
+    --count;
+    roomChanged(roomOf(item), 0);
+    item.itemOf = nullptr;
+    markItemsMoved(this);
+}
+
+void CLumListCtrlView::State::roomChanged(float before, float after) {
+    heightSum += static_cast<double>(after) - static_cast<double>(before);
+    if (count == 0 || heightSum < 0) heightSum = 0;
+    contentHeight = static_cast<float>(heightSum);
+}
+
+void CLumListCtrlView::State::settle(bool place) {
+    if (place && placeDirty) placeItems();
+    if (widthsDirty) syncWidths();
+    if (clampDirty) clampScroll();
+    if (place && placeDirty) placeItems();
+}
+
+void CLumListCtrlView::State::placeItems() {
+    placeDirty = false;
     float y = 0;
-    for (const Item& item : items) {
-        Window* w = win(item.window);
-        if (!w) continue;
-        w->x = 0;
-        w->y = y - scrollPos;
-        if (w->style & WS_VISIBLE) y += w->h;
-    }
+    forEachItem([&](Window& w) {
+        w.x = 0;
+        w.y = y - scrollPos;
+        if (w.style & WS_VISIBLE) y += w.h;
+    });
+    // The running sum must have seen every change of an item's room.
+    assert(std::fabs(heightSum - static_cast<double>(y)) < 0.5);
+    heightSum = y;
+    contentHeight = static_cast<float>(y);
+}
+
+void CLumListCtrlView::State::syncWidths() {
+    widthsDirty = false;
     // Items follow the width of the window they are in.
-    if (Window* host = win(itemHost); host && host->w > 0) {
-        std::vector<HWND> resized;
-        for (const Item& item : items)
-            if (Window* w = win(item.window); w && w->w != host->w) {
-                w->w = host->w;
-                resized.push_back(item.window);
-            }
-        for (HWND h : resized)
-            if (Window* w = win(h))
-                dispatch(h, WM_SIZE, 0, MAKELPARAM(static_cast<int>(std::lround(w->w)), static_cast<int>(std::lround(w->h))));
-    }
-    contentHeight = y;
-    if (Window* box = win(scrollBox)) {
-        box->ext().contentHeight = y;
-        float range = std::max(0.0f, y - box->h);
-        if (scrollPos > range) {
-            // The content shrank under the view: scroll back so no empty space shows.
-            setScrollPos(range);
+    Window* host = win(itemHost);
+    if (!host || host->w <= 0) return;
+    const float width = host->w;
+    std::vector<HWND> resized;
+    forEachItem([&](Window& w) {
+        if (w.w != width) {
+            w.w = width;
+            resized.push_back(w.handle);
         }
+    });
+    for (HWND h : resized)
+        if (Window* w = win(h))
+            dispatch(h, WM_SIZE, 0, MAKELPARAM(static_cast<int>(std::lround(w->w)), static_cast<int>(std::lround(w->h))));
+}
+
+void CLumListCtrlView::State::clampScroll() {
+    clampDirty = false;
+    if (Window* box = win(scrollBox)) {
+        box->ext().contentHeight = contentHeight;
+        float range = std::max(0.0f, contentHeight - box->h);
+        // The content shrank under the view: scroll back so no empty space shows.
+        if (scrollPos > range) setScrollPos(range);
     }
 }
 
@@ -84,10 +137,8 @@ void CLumListCtrlView::State::setScrollPos(float position) {
     float range = std::max(0.0f, contentHeight - page);
     position = std::clamp(position, 0.0f, range);
     if (position == scrollPos) return;
-    float delta = position - scrollPos;
     scrollPos = position;
-    for (const Item& item : items)
-        if (Window* w = win(item.window)) w->y -= delta;
+    markItemsMoved(this);
     if (box) {
         box->ext().scrollPos = position;
         float reported = position;
@@ -96,39 +147,39 @@ void CLumListCtrlView::State::setScrollPos(float position) {
 }
 
 void CLumListCtrlView::State::itemDestroyed(HWND item) {
-    auto it = find(item);
-    if (it == items.end()) return;
-    Item gone = *it;
-    byWindow.erase(item);
-    items.erase(it);
+    Window* w = itemWindow(item);
+    if (!w) return;
+    CListItem* object = w->itemObject;
+    unlink(*w);
     if (focusItem == item) focusItem = nullptr;
     if (anchor == item) anchor = nullptr;
-    markLayoutDirty(this);
-    bool wasSelected = gone.object && gone.object->GetSel();
-    releaseItem(gone);
+    bool wasSelected = object && object->GetSel();
+    releaseItem(*w);
     if (wasSelected && !tearingDown) {
         if (bulk) bulkChanged = true;
         else notifySelectionChanged();
     }
 }
 
-void CLumListCtrlView::State::releaseItem(const Item& item) {
-    if (!item.object) return;
-    item.object->m_list = nullptr;
-    item.object->Release();
+void CLumListCtrlView::State::releaseItem(Window& item) {
+    CListItem* object = item.itemObject;
+    item.itemObject = nullptr;
+    if (!object) return;
+    object->m_list = nullptr;
+    object->Release();
 }
 
 bool CLumListCtrlView::State::setSelection(const std::vector<HWND>& selected, HWND focus) {
     bool changed = false;
     const std::unordered_set<HWND> wanted(selected.begin(), selected.end());
-    for (const Item& item : items) {
-        if (!item.object) continue;
-        int want = wanted.count(item.window) ? 1 : 0;
-        if (item.object->GetSel() != want) {
-            item.object->SetSel(want);
+    forEachItem([&](Window& w) {
+        if (!w.itemObject) return;
+        int want = wanted.count(w.handle) ? 1 : 0;
+        if (w.itemObject->GetSel() != want) {
+            w.itemObject->SetSel(want);
             changed = true;
         }
-    }
+    });
     if (focus != focusItem) {
         HWND old = focusItem;
         focusItem = focus;
@@ -140,32 +191,33 @@ bool CLumListCtrlView::State::setSelection(const std::vector<HWND>& selected, HW
 void CLumListCtrlView::State::updateStates(HWND old) {
     bool focused = view && view->HasFocus();
     for (HWND h : {old, focusItem}) {
-        auto it = find(h);
-        if (it == items.end() || !it->object) continue;
+        Window* w = itemWindow(h);
+        if (!w || !w->itemObject) continue;
         int state = h == focusItem && focused ? LUM_STATE_FOCUS : LUM_STATE_NORMAL;
-        if (it->object->GetState() != state) it->object->SetState(state);
+        if (w->itemObject->GetState() != state) w->itemObject->SetState(state);
     }
 }
 
 std::vector<HWND> CLumListCtrlView::State::selectedItems() const {
     std::vector<HWND> out;
-    for (const Item& item : items)
-        if (item.object && item.object->GetSel()) out.push_back(item.window);
+    forEachItem([&](Window& w) {
+        if (w.itemObject && w.itemObject->GetSel()) out.push_back(w.handle);
+    });
     return out;
 }
 
 void CLumListCtrlView::State::clickSelect(HWND item, bool control, bool shift) {
-    if (find(item) == items.end()) return;
+    if (!contains(item)) return;
     bool multi = (style & kListStyleMultiSelect) != 0;
     std::vector<HWND> selected;
-    if (multi && shift && anchor && find(anchor) != items.end()) {
+    if (multi && shift && anchor && contains(anchor)) {
         int a = indexOf(anchor), b = indexOf(item);
         if (a > b) std::swap(a, b);
         int index = 0;
-        for (const Item& i : items) {
-            if (index >= a && index <= b) selected.push_back(i.window);
+        forEachItem([&](Window& w) {
+            if (index >= a && index <= b) selected.push_back(w.handle);
             ++index;
-        }
+        });
         if (control) {
             const std::unordered_set<HWND> range(selected.begin(), selected.end());
             for (HWND h : selectedItems())
@@ -201,9 +253,22 @@ void CLumListCtrlView::State::notifySelectionChanged() {
 void CLumListCtrlView::State::detachWindows() {
     if (Window* w = win(window)) w->listOf = nullptr;
     if (Window* w = win(itemHost)) w->hostOf = nullptr;
-    for (const Item& item : items)
-        if (Window* w = win(item.window)) w->itemOf = nullptr;
     forgetList(this);
+}
+
+void CLumListCtrlView::State::dropItems() {
+    // The items' windows stay with their parent; the list only gives up its references.
+    std::vector<HWND> all = itemList();
+    first = last = nullptr;
+    count = 0;
+    heightSum = 0;
+    contentHeight = 0;
+    for (HWND h : all)
+        if (Window* w = win(h)) {
+            w->itemOf = nullptr;
+            w->itemPrev = w->itemNext = nullptr;
+            releaseItem(*w);
+        }
 }
 
 // ---- CLumListCtrlView ----
@@ -213,11 +278,7 @@ CLumListCtrlView::CLumListCtrlView() : m_state(std::make_unique<State>()) { m_st
 CLumListCtrlView::~CLumListCtrlView() {
     State& s = *m_state;
     s.detachWindows();
-    // The rows' windows stay with their parent; the list only gives up its references.
-    auto items = std::move(s.items);
-    s.items.clear();
-    s.byWindow.clear();
-    for (const auto& item : items) s.releaseItem(item);
+    s.dropItems();
     UnsubclassWindow();
 }
 
@@ -253,8 +314,6 @@ BOOL CLumListCtrlView::Initialize(UINT objectId, COLORREF background, UINT flags
         if (win(box->firstChild)) s.itemHost = box->firstChild;
     container->listOf = &s;
     if (Window* host = win(s.itemHost)) host->hostOf = &s;
-    for (const auto& item : s.items)
-        if (Window* w = win(item.window)) w->itemOf = &s;
     markLayoutDirty(&s);
     return TRUE;
 }
@@ -262,6 +321,23 @@ BOOL CLumListCtrlView::Initialize(UINT objectId, COLORREF background, UINT flags
 void CLumListCtrlView::SetListStyle(UINT style) { m_state->style = style; }
 
 UINT CLumListCtrlView::GetListStyle() const { return m_state->style; }
+
+namespace {
+
+// The item at `index`, walking from the nearer end: the top and the bottom stay cheap.
+HWND itemAt(const CLumListCtrlView::State& s, std::size_t index) {
+    if (index >= s.count) return nullptr;
+    if (index <= s.count / 2) {
+        HWND h = s.first;
+        for (std::size_t i = 0; h && i < index; ++i) h = win(h)->itemNext;
+        return h;
+    }
+    HWND h = s.last;
+    for (std::size_t i = s.count - 1; h && i > index; --i) h = win(h)->itemPrev;
+    return h;
+}
+
+}  // namespace
 
 HWND CLumListCtrlView::InsertItem(const LumListItemInfo& info, int index, BOOL) {
     State& s = *m_state;
@@ -273,6 +349,7 @@ HWND CLumListCtrlView::InsertItem(const LumListItemInfo& info, int index, BOOL) 
         if (info.item) info.item->Release();
         return nullptr;
     }
+    HWND before = index >= 0 ? itemAt(s, static_cast<std::size_t>(index)) : nullptr;
     HWND root = buildTree(container->model, *entry, s.itemHost, POINTF{0, 0});
     Window* w = win(root);
     if (info.height > 0) w->h = info.height;
@@ -281,23 +358,9 @@ HWND CLumListCtrlView::InsertItem(const LumListItemInfo& info, int index, BOOL) 
         w->w = host->w;
         arrangeChildren(*w, false);
     }
-    w->itemOf = &s;
-
-    auto at = s.items.end();
-    if (index >= 0 && static_cast<std::size_t>(index) < s.items.size()) {
-        // Walk from the nearer end: inserting at the top or the bottom stays cheap.
-        if (static_cast<std::size_t>(index) <= s.items.size() / 2) {
-            at = s.items.begin();
-            std::advance(at, index);
-        } else {
-            at = s.items.end();
-            std::advance(at, -static_cast<std::ptrdiff_t>(s.items.size() - static_cast<std::size_t>(index)));
-        }
-    }
-    auto it = s.items.insert(at, State::Item{root, info.item, w->h});
-    s.byWindow.emplace(root, it);
+    w->itemObject = info.item;
+    s.link(*w, before);
     if (info.item) info.item->m_list = this;
-    markLayoutDirty(&s);
 
     announceTree(root, info.item);
     if (!win(root)) return nullptr;  // a creation handler destroyed it
@@ -306,20 +369,18 @@ HWND CLumListCtrlView::InsertItem(const LumListItemInfo& info, int index, BOOL) 
 }
 
 BOOL CLumListCtrlView::DeleteItem(HWND item, BOOL) {
-    if (m_state->find(item) == m_state->items.end()) return FALSE;
+    if (!m_state->contains(item)) return FALSE;
     destroyTree(item);
     return TRUE;
 }
 
 void CLumListCtrlView::DeleteAllItems() {
     State& s = *m_state;
-    std::vector<HWND> all;
-    all.reserve(s.items.size());
-    for (const auto& item : s.items) all.push_back(item.window);
+    std::vector<HWND> all = s.itemList();
     s.bulk = true;
     s.bulkChanged = false;
     for (HWND h : all) {
-        if (s.find(h) == s.items.end()) continue;
+        if (!s.contains(h)) continue;
         if (!destroyTree(h)) {
             // Already going: drop it from the list anyway.
             s.itemDestroyed(h);
@@ -330,34 +391,30 @@ void CLumListCtrlView::DeleteAllItems() {
     if (s.bulkChanged) s.notifySelectionChanged();
 }
 
-int CLumListCtrlView::GetItemCount() const { return static_cast<int>(m_state->items.size()); }
+int CLumListCtrlView::GetItemCount() const { return static_cast<int>(m_state->count); }
 
-HWND CLumListCtrlView::GetFirstItem() const { return m_state->items.empty() ? nullptr : m_state->items.front().window; }
+HWND CLumListCtrlView::GetFirstItem() const { return m_state->first; }
 
 HWND CLumListCtrlView::GetNextItem(HWND item) const {
-    auto it = m_state->find(item);
-    if (it == m_state->items.end()) return nullptr;
-    ++it;
-    return it == m_state->items.end() ? nullptr : it->window;
+    Window* w = m_state->itemWindow(item);
+    return w ? w->itemNext : nullptr;
 }
 
 HWND CLumListCtrlView::GetItem(int index) const {
-    if (index < 0 || static_cast<std::size_t>(index) >= m_state->items.size()) return nullptr;
-    auto it = m_state->items.begin();
-    std::advance(it, index);
-    return it->window;
+    if (index < 0) return nullptr;
+    return itemAt(*m_state, static_cast<std::size_t>(index));
 }
 
 int CLumListCtrlView::GetItemIndex(HWND item) const { return m_state->indexOf(item); }
 
 CListItem* CLumListCtrlView::GetItemData(HWND item) const {
-    auto it = m_state->find(item);
-    return it == m_state->items.end() ? nullptr : it->object;
+    Window* w = m_state->itemWindow(item);
+    return w ? w->itemObject : nullptr;
 }
 
 void CLumListCtrlView::SetSelItem(HWND item, BOOL keepOthers) {
     State& s = *m_state;
-    if (s.find(item) == s.items.end()) return;
+    if (!s.contains(item)) return;
     std::vector<HWND> selected;
     if (keepOthers && (s.style & kListStyleMultiSelect)) selected = s.selectedItems();
     if (std::find(selected.begin(), selected.end(), item) == selected.end()) selected.push_back(item);
@@ -369,9 +426,9 @@ void CLumListCtrlView::SelectAllItems() {
     State& s = *m_state;
     std::vector<HWND> all;
     if (s.style & kListStyleMultiSelect) {
-        for (const auto& item : s.items) all.push_back(item.window);
-    } else if (!s.items.empty()) {
-        all.push_back(s.focusItem ? s.focusItem : s.items.front().window);
+        all = s.itemList();
+    } else if (s.count) {
+        all.push_back(s.focusItem ? s.focusItem : s.first);
     }
     HWND focus = s.focusItem ? s.focusItem : (all.empty() ? nullptr : all.front());
     if (s.setSelection(all, focus)) s.notifySelectionChanged();
@@ -383,61 +440,41 @@ void CLumListCtrlView::ClearSelection() {
 
 HWND CLumListCtrlView::GetSelectedItem() const {
     const State& s = *m_state;
-    if (s.focusItem) {
-        auto it = s.byWindow.find(s.focusItem);
-        if (it != s.byWindow.end() && it->second->object && it->second->object->GetSel()) return s.focusItem;
+    if (Window* w = s.itemWindow(s.focusItem); w && w->itemObject && w->itemObject->GetSel()) return s.focusItem;
+    HWND found = nullptr;
+    for (HWND h = s.first; h && !found;) {
+        Window* w = win(h);
+        if (!w) break;
+        if (w->itemObject && w->itemObject->GetSel()) found = h;
+        h = w->itemNext;
     }
-    for (const auto& item : s.items)
-        if (item.object && item.object->GetSel()) return item.window;
-    return nullptr;
+    return found;
 }
 
 int CLumListCtrlView::GetSelectedCount() const { return static_cast<int>(m_state->selectedItems().size()); }
 
 BOOL CLumListCtrlView::KeyNavigate(UINT virtualKey) {
     State& s = *m_state;
-    if (s.items.empty()) return FALSE;
+    if (!s.count) return FALSE;
     if (virtualKey != VK_UP && virtualKey != VK_DOWN && virtualKey != kVkHome && virtualKey != kVkEnd) return FALSE;
     HWND current = GetSelectedItem();
     if (!current) current = s.focusItem;
     // Hidden items are skipped: they take no room and cannot be seen.
-    auto visible = [](HWND h) {
-        Window* w = win(h);
-        return w && (w->style & WS_VISIBLE);
+    auto firstShown = [](HWND from, bool down) -> HWND {
+        for (Window* w = win(from); w; w = win(down ? w->itemNext : w->itemPrev))
+            if (w->style & WS_VISIBLE) return w->handle;
+        return nullptr;
     };
     HWND target = nullptr;
     if (virtualKey == kVkHome || (!current && virtualKey == VK_DOWN)) {
-        for (const auto& item : s.items)
-            if (visible(item.window)) {
-                target = item.window;
-                break;
-            }
+        target = firstShown(s.first, true);
     } else if (virtualKey == kVkEnd || (!current && virtualKey == VK_UP)) {
-        for (auto it = s.items.rbegin(); it != s.items.rend(); ++it)
-            if (visible(it->window)) {
-                target = it->window;
-                break;
-            }
-    } else {
-        auto it = s.find(current);
-        if (virtualKey == VK_DOWN) {
-            for (++it; it != s.items.end(); ++it)
-                if (visible(it->window)) {
-                    target = it->window;
-                    break;
-                }
-        } else {
-            while (it != s.items.begin()) {
-                --it;
-                if (visible(it->window)) {
-                    target = it->window;
-                    break;
-                }
-            }
-        }
+        target = firstShown(s.last, false);
+    } else if (Window* at = s.itemWindow(current)) {
+        target = virtualKey == VK_DOWN ? firstShown(at->itemNext, true) : firstShown(at->itemPrev, false);
     }
     if (!target || target == current) return FALSE;
-    bool shift = keyDown(VK_SHIFT) && (s.style & kListStyleMultiSelect);
+    bool shift = keyHeld(VK_SHIFT) && (s.style & kListStyleMultiSelect);
     if (shift) {
         s.clickSelect(target, false, true);
     } else {
@@ -456,7 +493,8 @@ BOOL CLumListCtrlView::HasFocus() const {
 }
 
 void CLumListCtrlView::MoveList(float, float y) {
-    flushLayouts();
+    // The scroll range needs the content height and the page, not where each item sits.
+    flushListMetrics();
     m_state->setScrollPos(y);
 }
 
@@ -467,13 +505,19 @@ HWND CLumListCtrlView::HitTest(POINTF point) const {
     if (!host || !isVisible(*host)) return nullptr;
     RECTF area = hostRect(*host);
     if (point.x < area.left || point.x >= area.right || point.y < area.top || point.y >= area.bottom) return nullptr;
-    for (const auto& item : s.items) {
-        Window* w = win(item.window);
-        if (!w || !(w->style & WS_VISIBLE)) continue;
-        RECTF r = hostRect(*w);
-        if (point.y >= r.top && point.y < r.bottom && point.x >= r.left && point.x < r.right) return item.window;
+    // Items are the host's children: their rectangles are the host's origin plus their own place.
+    const POINTF origin = host->native ? POINTF{0, 0} : POINTF{area.left, area.top};
+    HWND found = nullptr;
+    for (HWND h = s.first; h && !found;) {
+        Window* w = win(h);
+        if (!w) break;
+        h = w->itemNext;
+        if (!(w->style & WS_VISIBLE)) continue;
+        RECTF r = w->parent == s.itemHost ? RECTF{origin.x + w->x, origin.y + w->y, origin.x + w->x + w->w, origin.y + w->y + w->h}
+                                          : hostRect(*w);
+        if (point.y >= r.top && point.y < r.bottom && point.x >= r.left && point.x < r.right) found = w->handle;
     }
-    return nullptr;
+    return found;
 }
 
 HWND CLumListCtrlView::GetItemHost() const { return win(m_state->itemHost) ? m_state->itemHost : nullptr; }
@@ -481,10 +525,7 @@ HWND CLumListCtrlView::GetItemHost() const { return win(m_state->itemHost) ? m_s
 void CLumListCtrlView::OnFinalMessage(HWND window) {
     State& s = *m_state;
     // The items went before the container; whatever is left had no window any more.
-    auto items = std::move(s.items);
-    s.items.clear();
-    s.byWindow.clear();
-    for (const auto& item : items) s.releaseItem(item);
+    s.dropItems();
     s.detachWindows();
     s.window = nullptr;
     s.itemHost = nullptr;
@@ -501,7 +542,7 @@ namespace client::lum {
 void listItemClicked(HWND item) {
     Window* w = win(item);
     if (!w || !w->itemOf) return;
-    w->itemOf->clickSelect(item, keyDown(VK_CONTROL), keyDown(VK_SHIFT));
+    w->itemOf->clickSelect(item, keyHeld(VK_CONTROL), keyHeld(VK_SHIFT));
 }
 
 }  // namespace client::lum

@@ -25,28 +25,31 @@ POINTF parentOriginInHost(const Window& w) {
     return originInHost(*p);
 }
 
+// Whether the window's parent or one above it is a list item (which the list places).
+bool insideItem(const Window& w) {
+    for (const Window* p = win(w.parent); p && !p->native; p = win(p->parent))
+        if (p->itemOf) return true;
+    return false;
+}
+
 HWND findItem(HWND root, UINT key) {
     Window* r = win(root);
     if (!r) return nullptr;
-    // Depth first, children in order; an explicit stack keeps deep trees off the call stack.
-    std::vector<HWND> stack;
-    for (HWND c = r->lastChild; c;) {
-        Window* cw = win(c);
-        if (!cw) break;
-        stack.push_back(c);
-        c = cw->prev;
-    }
-    while (!stack.empty()) {
-        HWND h = stack.back();
-        stack.pop_back();
-        Window* w = win(h);
-        if (!w) continue;
-        if (w->ctrlId == key || w->objectId == key) return h;
-        for (HWND c = w->lastChild; c;) {
-            Window* cw = win(c);
-            if (!cw) break;
-            stack.push_back(c);
-            c = cw->prev;
+    // Depth first, children in order, along the tree's own links (no stack to allocate).
+    Window* w = win(r->firstChild);
+    while (w) {
+        if (w->ctrlId == key || w->objectId == key) return w->handle;
+        if (Window* child = win(w->firstChild)) {
+            w = child;
+            continue;
+        }
+        while (w) {
+            if (Window* next = win(w->next)) {
+                w = next;
+                break;
+            }
+            Window* parent = win(w->parent);
+            w = parent && parent != r ? parent : nullptr;
         }
     }
     return nullptr;
@@ -161,7 +164,10 @@ BOOL lumSetWindowPos(HWND window, HWND, float x, float y, float cx, float cy, UI
     Window* w = win(window);
     if (!w) return FALSE;
     bool moved = false, sized = false;
+    const float oldRoom = w->itemOf ? CLumListCtrlView::State::roomOf(*w) : 0;
     if (!(flags & SWP_NOMOVE)) {
+        // The frame is the host's: an item's inside needs the item where it sits now.
+        if (!w->native && insideItem(*w)) flushLayouts();
         POINTF base = w->native ? POINTF{0, 0} : parentOriginInHost(*w);
         float nx = x - base.x, ny = y - base.y;
         moved = !sameSize(nx, w->x) || !sameSize(ny, w->y);
@@ -175,7 +181,10 @@ BOOL lumSetWindowPos(HWND window, HWND, float x, float y, float cx, float cy, UI
         w->w = cx;
         w->h = cy;
     }
-    if ((sized || moved) && w->itemOf) markLayoutDirty(w->itemOf);
+    if (CLumListCtrlView::State* list = w->itemOf; list && (sized || moved)) {
+        list->roomChanged(oldRoom, CLumListCtrlView::State::roomOf(*w));
+        markItemsMoved(list);
+    }
     if (sized || moved) restack(w->parent);
     if (sized) {
         if (w->hostOf) markLayoutDirty(w->hostOf);

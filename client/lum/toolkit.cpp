@@ -88,6 +88,15 @@ HWND focusedWindow() { return focusWindow(); }
 
 std::size_t windowCount() { return liveWindowCount(); }
 
+std::vector<HWND> listItems(HWND list) {
+    // The nearest list at or above the window: nested lists answer for their own items.
+    for (Window* w = win(list); w; w = win(w->parent)) {
+        CLumListCtrlView::State* state = w->listOf ? w->listOf : w->hostOf ? w->hostOf : w->itemOf;
+        if (state) return state->itemList();
+    }
+    return {};
+}
+
 std::optional<WindowInfo> inspect(HWND window) {
     Window* w = win(window);
     if (!w) return std::nullopt;
@@ -130,10 +139,9 @@ std::optional<WindowInfo> inspect(HWND window) {
     if (w->cls == WindowClass::ScrollBox) info.scroll = lumScrollBoxGetState(window);
     if (w->itemOf) {
         info.listItem = true;
-        auto it = w->itemOf->find(window);
-        if (it != w->itemOf->items.end() && it->object) {
-            info.selected = it->object->GetSel() != 0;
-            info.itemState = it->object->GetState();
+        if (CListItem* object = w->itemObject) {
+            info.selected = object->GetSel() != 0;
+            info.itemState = object->GetState();
         }
     }
     info.subclassCount = w->chain.size();

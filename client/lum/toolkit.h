@@ -63,6 +63,12 @@ HWND openedPopup();                // the popup on show, or null
 HWND openedPopupButton();          // the button it dropped from, or null
 HWND focusedWindow();
 HWND hoveredWindow();
+// Whether `window` is `ancestor` or lies anywhere under it.
+bool isAncestorOrSelf(HWND ancestor, HWND window);
+// The item windows of a list control in list order: `list` is the container window the list
+// was attached to or any window under it (its scroll box, one of its items, ...). Empty when
+// there is no list there.
+std::vector<HWND> listItems(HWND list);
 std::size_t windowCount();         // windows alive
 
 // ---- Reading state ----

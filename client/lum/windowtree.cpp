@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
-#include <unordered_set>
 
 #include "client/lum/liststate.h"
 #include "client/record/transcript.h"
@@ -13,16 +12,25 @@ namespace client::lum {
 namespace {
 
 // Handles are (generation << 32) | (slot + 1): a freed slot's next window gets a new generation.
+// Window records live in fixed-size chunks, so a record never moves; whether a handle is live is
+// read from a compact array of its own, so checking a handle does not touch the record.
 struct Slot {
     std::uint32_t generation = 1;
-    bool live = false;
     Window window;
 };
 
+constexpr std::uint32_t kChunkBits = 8;
+constexpr std::uint32_t kChunkSize = 1u << kChunkBits;
+
 struct Table {
-    std::deque<Slot> slots;
+    std::vector<std::unique_ptr<Slot[]>> chunks;
+    std::vector<std::uint32_t> liveGeneration;  // per slot: its window's generation, 0 while free
     std::vector<std::uint32_t> free;
     std::size_t live = 0;
+
+    std::uint32_t made() const { return static_cast<std::uint32_t>(liveGeneration.size()); }
+    Slot& at(std::uint32_t index) { return chunks[index >> kChunkBits][index & (kChunkSize - 1)]; }
+    bool isLive(std::uint32_t index) const { return liveGeneration[index] != 0; }
 
     HWND allocate() {
         std::uint32_t index;
@@ -30,11 +38,12 @@ struct Table {
             index = free.back();
             free.pop_back();
         } else {
-            index = static_cast<std::uint32_t>(slots.size());
-            slots.emplace_back();
+            index = made();
+            liveGeneration.push_back(0);
+            if ((index >> kChunkBits) >= chunks.size()) chunks.push_back(std::make_unique<Slot[]>(kChunkSize));
         }
-        Slot& slot = slots[index];
-        slot.live = true;
+        Slot& slot = at(index);
+        liveGeneration[index] = slot.generation;
         ++live;
         auto value = (static_cast<std::uint64_t>(slot.generation) << 32) | (std::uint64_t(index) + 1);
         HWND handle = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(value));
@@ -45,19 +54,19 @@ struct Table {
 
     Window* get(HWND handle) {
         auto value = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(handle));
-        auto index = static_cast<std::uint32_t>(value & 0xFFFFFFFFu);
-        if (index == 0 || index > slots.size()) return nullptr;
-        Slot& slot = slots[index - 1];
-        if (!slot.live || slot.generation != static_cast<std::uint32_t>(value >> 32)) return nullptr;
-        return &slot.window;
+        // Slot numbers start at 1: a handle with 0 there wraps past every slot.
+        auto index = static_cast<std::uint32_t>(value) - 1u;
+        auto generation = static_cast<std::uint32_t>(value >> 32);
+        if (index >= made() || generation == 0 || liveGeneration[index] != generation) return nullptr;
+        return &at(index).window;
     }
 
     void release(HWND handle) {
         auto value = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(handle));
         auto index = static_cast<std::uint32_t>(value & 0xFFFFFFFFu) - 1;
-        Slot& slot = slots[index];
+        Slot& slot = at(index);
         slot.window = Window{};
-        slot.live = false;
+        liveGeneration[index] = 0;
         if (++slot.generation == 0) slot.generation = 1;
         free.push_back(index);
         --live;
@@ -71,7 +80,8 @@ Table& table() {
 
 HWND g_focus = nullptr;
 PopupState g_popup;
-std::unordered_set<CLumListCtrlView::State*> g_dirtyLists;
+// Lists with something to settle, in the order they were marked.
+std::vector<CLumListCtrlView::State*> g_dirtyLists;
 
 void link(Window& child, HWND parent) {
     child.parent = parent;
@@ -125,7 +135,7 @@ void buildChildren(const std::shared_ptr<const ResourceModel>& model, const Entr
 
 }  // namespace
 
-Window* win(HWND handle) { return handle ? table().get(handle) : nullptr; }
+Window* win(HWND handle) { return table().get(handle); }
 
 std::size_t liveWindowCount() { return table().live; }
 
@@ -236,7 +246,7 @@ bool destroyTree(HWND root) {
         if (w->itemOf) w->itemOf->itemDestroyed(*it);
         if (w->hostOf) w->hostOf->itemHost = nullptr;
         if (w->listOf) w->listOf->window = nullptr;
-        g_dirtyLists.erase(w->hostOf);
+        if (w->hostOf) forgetList(w->hostOf);
         // Children made while the window was going go with it.
         for (;;) {
             Window* self = win(*it);
@@ -291,20 +301,60 @@ LRESULT dispatch(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool* 
     return result;
 }
 
-void markLayoutDirty(CLumListCtrlView::State* list) {
-    if (!list) return;
-    list->layoutDirty = true;
-    g_dirtyLists.insert(list);
+namespace {
+
+void queue(CLumListCtrlView::State* list) {
+    if (list->queued) return;
+    list->queued = true;
+    g_dirtyLists.push_back(list);
 }
 
-void forgetList(CLumListCtrlView::State* list) { g_dirtyLists.erase(list); }
+bool hasWork(const CLumListCtrlView::State& list, bool place) {
+    return list.widthsDirty || list.clampDirty || (place && list.placeDirty);
+}
+
+void settleLists(bool place) {
+    // Settling dispatches (WM_SIZE, scroll notifications), and handlers may mark or forget lists
+    // meanwhile: look for work afresh after each one.
+    for (;;) {
+        auto it = std::find_if(g_dirtyLists.begin(), g_dirtyLists.end(),
+                               [&](const CLumListCtrlView::State* l) { return hasWork(*l, place); });
+        if (it == g_dirtyLists.end()) break;
+        (*it)->settle(place);
+    }
+    std::erase_if(g_dirtyLists, [](CLumListCtrlView::State* l) {
+        if (hasWork(*l, true)) return false;
+        l->queued = false;
+        return true;
+    });
+}
+
+}  // namespace
+
+void markLayoutDirty(CLumListCtrlView::State* list) {
+    if (!list) return;
+    list->widthsDirty = list->clampDirty = list->placeDirty = true;
+    queue(list);
+}
+
+void markItemsMoved(CLumListCtrlView::State* list) {
+    if (!list) return;
+    list->clampDirty = list->placeDirty = true;
+    queue(list);
+}
+
+void forgetList(CLumListCtrlView::State* list) {
+    if (!list->queued) return;
+    list->queued = false;
+    std::erase(g_dirtyLists, list);
+}
 
 void flushLayouts() {
-    while (!g_dirtyLists.empty()) {
-        auto* list = *g_dirtyLists.begin();
-        g_dirtyLists.erase(g_dirtyLists.begin());
-        if (list->layoutDirty) list->layout();
-    }
+    if (!g_dirtyLists.empty()) settleLists(true);
+}
+
+void flushListMetrics() {
+    if (!g_dirtyLists.empty()) settleLists(false);
 }
 
 POINTF originInHost(const Window& window) {
@@ -363,7 +413,11 @@ void setVisible(Window& window, bool visible) {
     if (was == visible) return;
     if (visible) window.style |= WS_VISIBLE;
     else window.style &= ~WS_VISIBLE;
-    if (window.itemOf) markLayoutDirty(window.itemOf);
+    if (CLumListCtrlView::State* list = window.itemOf) {
+        const float room = window.h;
+        list->roomChanged(visible ? 0 : room, visible ? room : 0);
+        markItemsMoved(list);
+    }
     restack(window.parent);
     HWND handle = window.handle;
     if (!visible && g_focus && isAncestorOrSelf(handle, g_focus)) setFocusWindow(nullptr);
@@ -511,29 +565,30 @@ std::string describe(HWND window) {
 
 std::vector<HWND> rootWindows() {
     std::vector<HWND> roots;
-    for (std::size_t i = 0; i < table().slots.size(); ++i) {
-        Slot& slot = table().slots[i];
-        if (slot.live && !win(slot.window.parent)) roots.push_back(slot.window.handle);
+    for (std::uint32_t i = 0; i < table().made(); ++i) {
+        Slot& slot = table().at(i);
+        if (table().isLive(i) && !win(slot.window.parent)) roots.push_back(slot.window.handle);
     }
     return roots;
 }
 
 std::vector<HWND> allWindows() {
     std::vector<HWND> out;
-    for (std::size_t i = 0; i < table().slots.size(); ++i)
-        if (table().slots[i].live) out.push_back(table().slots[i].window.handle);
+    for (std::uint32_t i = 0; i < table().made(); ++i)
+        if (table().isLive(i)) out.push_back(table().at(i).window.handle);
     return out;
 }
 
 void resetWindows() {
     std::vector<HWND> roots;
-    for (std::size_t i = 0; i < table().slots.size(); ++i) {
-        Slot& slot = table().slots[i];
-        if (slot.live && !win(slot.window.parent)) roots.push_back(slot.window.handle);
+    for (std::uint32_t i = 0; i < table().made(); ++i) {
+        Slot& slot = table().at(i);
+        if (table().isLive(i) && !win(slot.window.parent)) roots.push_back(slot.window.handle);
     }
     for (HWND h : roots) destroyTree(h);
     g_focus = nullptr;
     g_popup = {};
+    for (auto* list : g_dirtyLists) list->queued = false;
     g_dirtyLists.clear();
 }
 

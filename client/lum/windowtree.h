@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "client/lum/resourcemodel.h"
+#include "client/lum/toolkit.h"  // isAncestorOrSelf
 #include "lum/lumlistctrl.h"
 #include "lum/lumtypes.h"
 
@@ -67,6 +68,9 @@ struct Window {
     std::vector<LumDelegate> chain;  // oldest first
     std::unique_ptr<WindowExtra> extra;
     CLumListCtrlView::State* itemOf = nullptr;  // an item root of that list
+    HWND itemPrev = nullptr;                    // the neighbouring items of that list, in list order
+    HWND itemNext = nullptr;
+    CListItem* itemObject = nullptr;            // the item's object (the list holds its reference)
     CLumListCtrlView::State* listOf = nullptr;  // the list's own window
     CLumListCtrlView::State* hostOf = nullptr;  // the window the list makes its items in
 
@@ -109,13 +113,15 @@ void forEachChild(const Window& window, F&& f) {
     }
 }
 std::vector<HWND> subtree(HWND root);  // pre-order
-bool isAncestorOrSelf(HWND ancestor, HWND window);
 HWND nativeHost(HWND window);
 
 // Geometry (see lumwindow.h for the frames).
-void flushLayouts();
-void markLayoutDirty(CLumListCtrlView::State* list);
-void forgetList(CLumListCtrlView::State* list);  // the list is going away
+// Lists settle lazily: a change only marks the list, and whoever reads geometry settles it first.
+void flushLayouts();      // every marked list, item positions too
+void flushListMetrics();  // item widths and scroll positions only (no item positions)
+void markLayoutDirty(CLumListCtrlView::State* list);  // the host changed: widths and positions
+void markItemsMoved(CLumListCtrlView::State* list);   // items came, went, moved, resized, showed, hid
+void forgetList(CLumListCtrlView::State* list);       // the list is going away
 POINTF originInHost(const Window& window);  // the element's top-left in its host's client area
 RECTF hostRect(const Window& window);
 POINTF screenOrigin(HWND native);           // the native window's client origin on the screen

@@ -3,10 +3,9 @@
 #include <optional>
 #include <set>
 
-#include "client/lum/liststate.h"
 #include "client/lum/toolkit.h"
-#include "client/lum/windowtree.h"
 #include "client/sim/runner.h"
+#include "lum/lumwindow.h"
 #include "lum/skincolorutils.h"
 #include "orlimutils/stringutils.h"
 #include "resources/ids.h"
@@ -218,22 +217,16 @@ void showPopup(std::string& out) {
 std::vector<HWND> listRows(Runner& runner) {
     HWND tab = runner.tabParent();
     if (!tab) return {};
-    auto rows = client::lum::findAllByObjectId(tab, static_cast<UINT>(res::kObjRow));
-    if (rows.empty()) return rows;
     // The list's own order (the window tree keeps the order the rows were made in).
-    auto* w = client::lum::win(rows.front());
-    if (!w || !w->itemOf) return rows;
-    std::vector<HWND> ordered;
-    for (const auto& item : w->itemOf->items)
-        if (client::lum::win(item.window)) ordered.push_back(item.window);
-    return ordered;
+    HWND list = client::lum::findByControlId(tab, static_cast<UINT>(res::kIdListContainer));
+    return list ? client::lum::listItems(list) : std::vector<HWND>{};
 }
 
 void noteViewedRows(Runner& runner) {
     auto& viewed = viewedRows();
     // Forget windows that are gone: a handle may come back for a new row.
     for (auto it = viewed.begin(); it != viewed.end();)
-        it = client::lum::win(*it) ? std::next(it) : viewed.erase(it);
+        it = lumIsWindow(*it) ? std::next(it) : viewed.erase(it);
     for (HWND row : listRows(runner)) {
         auto info = client::lum::inspect(row);
         if (info && info->selected) viewed.insert(row);
