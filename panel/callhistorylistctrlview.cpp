@@ -32,8 +32,9 @@ BOOL CallHistoryListCtrlView::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM 
 
 bool CallHistoryListCtrlView::onChar(UINT character) {
     if (character != VK_RETURN && character != VK_SPACE) return false;
-    if (HWND selected = GetSelectedItem())
-        lumSendMessage(selected, WM_COMMAND, MAKEWPARAM(res::kCmdPlaceCall, 0), 0);
+    // The row decides how it is called back (a client-to-client call goes to the contact, a row
+    // without a name is not called); for a telephony row it sends "Place a call." itself.
+    if (HWND selected = GetSelectedItem()) lumSendMessage(selected, WM_CHAR, character, 0);
     return true;
 }
 

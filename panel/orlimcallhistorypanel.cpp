@@ -500,6 +500,5 @@ void OrlimCallHistoryPanel::onTimerFired(std::uintptr_t) {}
 void OrlimCallHistoryPanel::CreateDetailView(HWND) {}
 
 void OrlimCallHistoryPanel::OnDeleteEvents() {}
-void OrlimCallHistoryPanel::OnPlaceCall() {}
 void OrlimCallHistoryPanel::OnDialPadClick() {}
 void OrlimCallHistoryPanel::UpdatePanelTimer() {}

@@ -108,6 +108,11 @@ public:
     std::int32_t GetKindFilter() const { return m_kindFilter; }
     std::int32_t GetLineFilter() const { return m_lineFilter; }
 
+    // Calling back: whether a recorded line cannot take the call back, and the dialog that offers
+    // the primary line instead (modal; `dialResult` becomes 1 when the user accepts).
+    bool IsLineUnavailable(std::uint32_t lineId) const;
+    HRESULT ShowLineUnavailableConfirmWindow(std::int32_t& dialResult, UINT headingId, std::int32_t primaryLineId);
+
     // Missed-call badge.
     void SetMissedCallBadgeCount();
     void MarkAllRead();
