@@ -25,6 +25,8 @@ constexpr std::int32_t kProtocolClientToClient = 1;
 constexpr UINT kVkA = 0x41;
 constexpr int kCallButtonPictureSize = 32;
 constexpr std::int32_t kCallButtonModeReplacesTime = 1;
+constexpr std::int32_t kDialResultAccepted = 1;
+constexpr std::int32_t kDialResultUndecided = 2;
 
 // Theme colours of the row background.
 constexpr int kThemeColorRowNormal = 10;
@@ -348,7 +350,45 @@ void OrlimCallHistoryItem::OnCallButton() {
                     "OrlimCallHistoryItem::OnCallButton");
     if (m_ownerList) m_ownerList->SetSelItem(m_hWnd, FALSE);
     if (!m_tabManager || !m_contact || !m_record) return;
-    // The line choice and the call menu belong to the panel and the tab manager.
+
+    const std::uint32_t recordLine = m_record->getLineId();
+    std::uint32_t chosenLine = 0;
+    // Without the panel there is nobody to ask: the menu opens without a line.
+    if (const auto panel = m_multiline ? m_tabManager->GetPanel() : nullptr) {
+        std::int32_t dialResult = kDialResultUndecided;
+        if (const auto line = TelephonyUtils::GetLineByID(g_serviceFactory, recordLine)) {
+            chosenLine = line->getId();
+        } else if (panel->IsLineUnavailable(recordLine)) {
+            panel->ShowLineUnavailableConfirmWindow(dialResult, res::kStrUnknownLine,
+                                                    TelephonyUtils::GetPrimaryLineID(g_serviceFactory));
+            // The box is modal: the row may have gone while it was open.
+            if (dialResult != kDialResultAccepted || m_destroyed) return;
+            // No primary line to name: the client's default line takes the call.
+            if (const auto primary = TelephonyUtils::GetPrimaryLine(g_serviceFactory)) chosenLine = primary->getId();
+        } else {
+            chosenLine = recordLine;
+        }
+    }
+
+    auto context = std::make_shared<OrlimSelectionContextStruct>();
+    OrlimSelectedItem entry;
+    entry.contact = m_contact;
+    if (chosenLine != 0) entry.lineId = static_cast<std::int32_t>(chosenLine);
+    const std::string uri = m_contact->getUri();
+    if (uri.empty()) {
+        entry.properties[L"PhoneNumber"] = orlim::toWideString(m_record->getRemoteNumber());
+    } else {
+        const std::wstring wideUri = orlim::toWideString(uri);
+        entry.text2 = wideUri;
+        entry.text3 = wideUri;
+        entry.text4 = orlim::toWideString(m_contact->getEmailAddress());
+        entry.text5 = wideUri;
+    }
+    context->selectedItems.push_back(std::move(entry));
+
+    RECTF rect = m_callButton.GetWindowRect();
+    lumClientToScreen(m_callButton.m_hWnd, &rect);
+    m_tabManager->ShowCallMenu(m_callMenuKind, context, rect);
 }
 
 // ---------------------------------------------------------------------------------------------

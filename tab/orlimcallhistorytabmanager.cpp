@@ -165,6 +165,17 @@ void OrlimCallHistoryTabManager::ClickDetailToolbarButton(LONG buttonId, HWND ow
     m_toolbarHost->clickToolbarButton(buttonId, m_detailToolbarId, context, rect, 0, owner);
 }
 
+void OrlimCallHistoryTabManager::ShowCallMenu(std::int32_t menuKind, SelectionContext context, RECTF rect) {
+    // The client offers no call menu of its own to a plug-in: the request is written to the log so
+    // that what the menu would show can be followed. Numbers are personal data and stay out of it.
+    if (!context || context->selectedItems.empty()) return;
+    const OrlimSelectedItem& entry = context->selectedItems.front();
+    const bool byNumber = entry.properties.count(L"PhoneNumber") != 0;
+    CH_LOG(4, "OrlimCallHistoryTabManager::ShowCallMenu", "Call menu [", menuKind, "] for line [", entry.lineId,
+           "] to ", byNumber ? L"phone number" : L"contact URI", " at [", static_cast<long>(rect.left), ",",
+           static_cast<long>(rect.top), ",", static_cast<long>(rect.right), ",", static_cast<long>(rect.bottom), "]");
+}
+
 const wchar_t* OrlimCallHistoryTabManager::DetailToolbarButtonName(LONG buttonId) const {
     auto it = m_detailToolbarButtons.find(buttonId);
     return it == m_detailToolbarButtons.end() ? nullptr : it->second;

@@ -49,6 +49,9 @@ public:
     void UpdateDetailToolbar(std::shared_ptr<VarnelUnified::CommunicationHistoryItem> record);
     void ClickListToolbarButton(LONG buttonId, RECTF rect);
     void ClickDetailToolbarButton(LONG buttonId, HWND owner, RECT rect);
+    // The client's call menu for a row's call button: `context` names whom to call (contact or
+    // number, and the line when one was chosen); `rect` is the button in screen coordinates.
+    void ShowCallMenu(std::int32_t menuKind, SelectionContext context, RECTF rect);
     LONG FindDetailToolbarButtonId(const wchar_t* name) const;
     // The name the client gave a detail toolbar button, or null.
     const wchar_t* DetailToolbarButtonName(LONG buttonId) const;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "client/record/transcript.h"
+#include "client/services/securestring.h"
 #include "client/win/messageloop.h"
 #include "pluginutils/featuresetlifecyclelistener.h"
 
@@ -235,15 +236,27 @@ std::shared_ptr<LineData> TelephonyServiceImpl::line(std::uint32_t id) const {
     return nullptr;
 }
 
+namespace {
+
+// What a call was asked for: the number as the telephony side decrypts it ("secure" 0 and no number
+// when the holder gave none).
+std::vector<std::pair<std::string, std::string>> dialledFields(const VarnelUnified::SecureString& number,
+                                                               bool startWithVideo) {
+    const std::optional<std::string> text = revealSecureString(number);
+    return {{"number", text.value_or("")}, {"secure", text ? "1" : "0"}, {"video", startWithVideo ? "1" : "0"}};
+}
+
+}  // namespace
+
 void TelephonyServiceImpl::makeCall(const VarnelUnified::SecureString& number, bool startWithVideo) {
-    record("telephony.call", {{"secure", number ? "1" : "0"}, {"video", startWithVideo ? "1" : "0"}});
+    record("telephony.call", dialledFields(number, startWithVideo));
 }
 
 void TelephonyServiceImpl::makeCallOnLine(const VarnelUnified::SecureString& number, bool startWithVideo,
                                           const std::shared_ptr<VarnelUnified::TelephonyLine>& line) {
-    record("telephony.call", {{"secure", number ? "1" : "0"},
-                              {"video", startWithVideo ? "1" : "0"},
-                              {"line", line ? std::to_string(line->getId()) : ""}});
+    auto fields = dialledFields(number, startWithVideo);
+    fields.emplace_back("line", line ? std::to_string(line->getId()) : "");
+    record("telephony.call", std::move(fields));
 }
 
 void TelephonyServiceImpl::startConferenceCall(const std::vector<std::string>& numbers, const std::string& second,

@@ -2,6 +2,7 @@
 // client. Conversation changes are raised on the client's telephony thread.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -11,8 +12,36 @@
 #include "varnel/notifier.h"
 
 namespace varnel {
-struct SecureStringData;
-}
+
+// A number to dial, held only in encrypted form (AES-256-CBC, PKCS#7 padding) so that it does not
+// lie in memory in the clear once handed over. Made and encrypted by the caller (the module's
+// utility library); read back only by the telephony service. The key is the client's: the maker
+// asks for it with fillSecureStringKey for each encryption and wipes its copy at once.
+struct SecureStringData {
+    // No buffers, state 1. Defined by the maker, as is the destructor, which wipes both buffers
+    // before freeing them.
+    SecureStringData();
+    ~SecureStringData();
+    SecureStringData(const SecureStringData&) = delete;
+    SecureStringData& operator=(const SecureStringData&) = delete;
+
+    std::int32_t state;                   // 1: no usable ciphertext (new, empty text, failure); 0: encrypted
+    unsigned char* iv;                    // initialisation vector, owned
+    std::size_t ivLength;                 // 16 once made
+    unsigned char* ciphertext;            // owned buffer of ciphertextCapacity bytes
+    std::size_t ciphertextLength;         // bytes of ciphertext in it
+    std::size_t ciphertextCapacity;       // text length + 32
+};
+
+inline constexpr std::size_t kSecureStringKeyLength = 32;
+inline constexpr std::size_t kSecureStringIvLength = 16;
+
+// Writes the client's secure-string key (kSecureStringKeyLength bytes) into `key`; false when the
+// client has none to give. The telephony service decrypts with the same key. Implemented by the
+// client; any thread.
+bool fillSecureStringKey(unsigned char* key, std::size_t length);
+
+}  // namespace varnel
 
 namespace VarnelUnified {
 

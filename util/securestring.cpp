@@ -1,0 +1,108 @@
+#include "util/securestring.h"
+
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
+#include <climits>
+#include <cstring>
+#include <memory>
+
+namespace varnel {
+namespace {
+
+constexpr std::int32_t kStateEmpty = 1;
+constexpr std::int32_t kStateEncrypted = 0;
+// Room for the padding block and then some, so the cipher never writes past the buffer.
+constexpr std::size_t kCiphertextSlack = 32;
+constexpr unsigned char kFillByte = 0xFF;
+
+void wipeAndFree(unsigned char*& buffer, std::size_t length) {
+    if (!buffer) return;
+    OPENSSL_cleanse(buffer, length);
+    delete[] buffer;
+    buffer = nullptr;
+}
+
+unsigned char* allocateFilled(std::size_t length) {
+    auto* buffer = new unsigned char[length];
+    std::memset(buffer, kFillByte, length);
+    return buffer;
+}
+
+// The key lives only while one encryption runs and is zero-filled before its memory goes back.
+class KeyBuffer {
+public:
+    KeyBuffer() : m_bytes(allocateFilled(kSecureStringKeyLength)) {}
+    ~KeyBuffer() { wipeAndFree(m_bytes, kSecureStringKeyLength); }
+    KeyBuffer(const KeyBuffer&) = delete;
+    KeyBuffer& operator=(const KeyBuffer&) = delete;
+    unsigned char* data() { return m_bytes; }
+
+private:
+    unsigned char* m_bytes;
+};
+
+struct CipherContextFree {
+    void operator()(EVP_CIPHER_CTX* context) const { EVP_CIPHER_CTX_free(context); }
+};
+
+}  // namespace
+
+SecureStringData::SecureStringData()
+    : state(kStateEmpty), iv(nullptr), ivLength(0), ciphertext(nullptr), ciphertextLength(0), ciphertextCapacity(0) {}
+
+SecureStringData::~SecureStringData() {
+    wipeAndFree(ciphertext, ciphertextCapacity);
+    wipeAndFree(iv, ivLength);
+}
+
+void EncryptSecureString(SecureStringData& holder, const char* text, std::size_t length) {
+    if (!text) return;
+    holder.state = length == 0 ? kStateEmpty : kStateEncrypted;
+    if (length == 0) return;
+
+    KeyBuffer key;
+    const bool haveKey = fillSecureStringKey(key.data(), kSecureStringKeyLength);
+
+    wipeAndFree(holder.iv, holder.ivLength);
+    holder.ivLength = 0;
+    holder.iv = allocateFilled(kSecureStringIvLength);
+    holder.ivLength = kSecureStringIvLength;
+    // A predictable vector would undo CBC's protection: no random bytes, no encryption.
+    const bool haveIv = RAND_bytes(holder.iv, static_cast<int>(kSecureStringIvLength)) == 1;
+
+    wipeAndFree(holder.ciphertext, holder.ciphertextCapacity);
+    holder.ciphertextCapacity = 0;
+    holder.ciphertextLength = 0;
+    // The cipher counts in int; a text it cannot take is not encrypted at all.
+    if (length > static_cast<std::size_t>(INT_MAX) - kCiphertextSlack) {
+        holder.state = kStateEmpty;
+        return;
+    }
+    holder.ciphertext = allocateFilled(length + kCiphertextSlack);
+    holder.ciphertextCapacity = length + kCiphertextSlack;
+    holder.ciphertextLength = holder.ciphertextCapacity;
+
+    std::unique_ptr<EVP_CIPHER_CTX, CipherContextFree> context(EVP_CIPHER_CTX_new());
+    int updated = 0;
+    int finished = 0;
+    const bool encrypted =
+        haveKey && haveIv && context && EVP_CIPHER_CTX_reset(context.get()) == 1 &&
+        EVP_EncryptInit_ex(context.get(), EVP_aes_256_cbc(), nullptr, key.data(), holder.iv) == 1 &&
+        EVP_EncryptUpdate(context.get(), holder.ciphertext, &updated, reinterpret_cast<const unsigned char*>(text),
+                          static_cast<int>(length)) == 1 &&
+        EVP_EncryptFinal_ex(context.get(), holder.ciphertext + updated, &finished) == 1;
+    if (encrypted)
+        holder.ciphertextLength = static_cast<std::size_t>(updated) + static_cast<std::size_t>(finished);
+    else
+        holder.state = kStateEmpty;
+}
+
+VarnelUnified::SecureString MakeSecureString(const char* text, std::size_t length) {
+    auto holder = std::make_shared<SecureStringData>();
+    EncryptSecureString(*holder, text, length);
+    return holder;
+}
+
+}  // namespace varnel
