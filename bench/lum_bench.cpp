@@ -1,5 +1,6 @@
 // The toolkit's floor under the panel's first load: parsing the layout bundle, and making rows
-// (object 50108 and its tree) in a list from the shared templates.
+// (object 50108 and its tree) in a list from the shared templates; and what a full list costs
+// for one more row on top, a walk over its items, and placing them again after a filter.
 #include <benchmark/benchmark.h>
 
 #include "client/lum/bundleparser.h"
@@ -7,6 +8,7 @@
 #include "client/lum/resourcetable.h"
 #include "client/lum/toolkit.h"
 #include "lum/lumapp.h"
+#include "lum/lumcontrols.h"
 #include "lum/lumlistctrl.h"
 #include "lum/lumwindow.h"
 #include "tests/support/session.h"
@@ -63,5 +65,82 @@ void BM_InstantiateRows(benchmark::State& state) {
     lumDestroyWindow(host);
 }
 BENCHMARK(BM_InstantiateRows)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The panel's list with `count` rows in it.
+class FullList {
+public:
+    explicit FullList(int count) {
+        HINSTANCE module = benchModule();
+        m_ok = CLumApp::GetCurrentSession()->LoadResource(module, L"LUMRES.XML", L"SKIN_DEFAULT");
+        m_host = client::lum::createHostWindow(L"bench", RECTF{0, 0, 312, 480});
+        HWND panel = nullptr;
+        lumCreateByObjectID(&panel, m_host, module, 50101, nullptr, 0);
+        m_scrollBox = lumGetDlgItem(panel, 53181);
+        m_list.SubclassWindow(lumGetDlgItem(panel, 50100));
+        m_list.Initialize(50106, 0xFFFFFF, 0);
+        m_list.SetListStyle(8);
+        for (int i = 0; i < count; ++i) insert(-1);
+    }
+    ~FullList() { lumDestroyWindow(m_host); }
+    bool ok() const { return m_ok; }
+    CLumListCtrlView& list() { return m_list; }
+    HWND scrollBox() const { return m_scrollBox; }
+    HWND insert(int index) {
+        return m_list.InsertItem(LumListItemInfo{50108, L"", nullptr, 56, new CRefWindow<CListItem>()}, index, FALSE);
+    }
+
+private:
+    bool m_ok = false;
+    HWND m_host = nullptr;
+    HWND m_scrollBox = nullptr;
+    CLumListCtrlView m_list;
+};
+
+// One row on top of a full list, with the scroll reset and scroll state read the panel does after
+// each change; the row goes again outside the timing.
+void BM_ListInsertOnTop(benchmark::State& state) {
+    FullList full(static_cast<int>(state.range(0)));
+    if (!full.ok()) return state.SkipWithError("resources did not load");
+    for (auto _ : state) {
+        HWND row = full.insert(0);
+        full.list().MoveList(0, 0);
+        benchmark::DoNotOptimize(lumScrollBoxGetState(full.scrollBox()));
+        state.PauseTiming();
+        full.list().DeleteItem(row);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ListInsertOnTop)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// A walk from the first item to the last with each item's object.
+void BM_ListWalk(benchmark::State& state) {
+    FullList full(static_cast<int>(state.range(0)));
+    if (!full.ok()) return state.SkipWithError("resources did not load");
+    for (auto _ : state) {
+        int selected = 0;
+        for (HWND h = full.list().GetFirstItem(); h; h = full.list().GetNextItem(h))
+            selected += full.list().GetItemData(h)->GetSel();
+        benchmark::DoNotOptimize(selected);
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
+}
+BENCHMARK(BM_ListWalk)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// A filter hides every other row, then someone reads the last row's rectangle: one placing pass.
+void BM_ListFilterThenPlace(benchmark::State& state) {
+    FullList full(static_cast<int>(state.range(0)));
+    if (!full.ok()) return state.SkipWithError("resources did not load");
+    std::vector<HWND> rows;
+    for (HWND h = full.list().GetFirstItem(); h; h = full.list().GetNextItem(h)) rows.push_back(h);
+    bool show = false;
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < rows.size(); i += 2) lumShowWindow(rows[i], show ? TRUE : FALSE);
+        RECTF last{};
+        lumGetWindowRect(rows.back(), &last);
+        benchmark::DoNotOptimize(last);
+        show = !show;
+    }
+}
+BENCHMARK(BM_ListFilterThenPlace)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -271,6 +271,7 @@ void resetToolkit() {
 
 std::vector<PaintOp> paint(HWND window) {
     Canvas canvas;
+    flushLayouts();  // painting places what it paints
     if (win(window)) dispatch(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(&canvas), 0);
     return canvas.ops;
 }

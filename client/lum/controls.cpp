@@ -40,44 +40,63 @@ void editSetText(Window& w, std::wstring text, int caret) {
 
 bool near(float a, float b) { return std::fabs(a - b) <= 2.0f; }
 
-// The toolkit's own size handling: children that fill the window, or hold on to its right or
-// bottom edge, follow the change; the rest keep their place. List items are the list's to place.
+// How a child follows its parent's change of size (dx, dy) from the old size (oldW, oldH).
+// A window the client made (a native window without a layout) holds the module's root: the root
+// takes the window's client size. A child made from the same layout as its parent follows the
+// design (Entry::follow across; down, a child reaching the bottom edge grows with it). Any other
+// child that spans the parent keeps spanning it; one holding on to the right or bottom edge moves.
+void follow(const Window& parent, Window& c, float oldW, float oldH, float dx, float dy) {
+    if (parent.native && !parent.entry && !c.native) {
+        c.w = std::max(0.0f, parent.w - c.x);
+        c.h = std::max(0.0f, parent.h - c.y);
+        return;
+    }
+    const bool right = near(c.x + c.w, oldW) || (c.x <= 2.0f && c.x + c.w >= oldW);
+    const bool bottom = near(c.y + c.h, oldH) || (c.y <= 2.0f && c.y + c.h >= oldH);
+    const bool spansX = right && c.x <= 2.0f, spansY = bottom && c.y <= 2.0f;
+    if (c.entry && parent.entry && c.entry->parent == parent.entry) {
+        if (c.entry->follow == Follow::Stretch) c.w = std::max(0.0f, c.w + dx);
+        else if (c.entry->follow == Follow::Move) c.x += dx;
+        if (bottom) c.h = std::max(0.0f, c.h + dy);
+        return;
+    }
+    if (spansX) c.w = std::max(0.0f, c.w + dx);
+    else if (right) c.x += dx;
+    if (spansY) c.h = std::max(0.0f, c.h + dy);
+    else if (bottom) c.y += dy;
+}
+
 }  // namespace
 
-void arrangeChildren(Window& w, bool notify) {
+void arrangeTree(Window& w, std::vector<HWND>& resized) {
     float oldW = w.laidW, oldH = w.laidH;
     float dx = w.w - oldW, dy = w.h - oldH;
     w.laidW = w.w;
     w.laidH = w.h;
     if (dx == 0 && dy == 0) return;
-    std::vector<HWND> resized;
+    // List items are the list's to place and size.
+    if (w.hostOf) markLayoutDirty(w.hostOf);
     forEachChild(w, [&](Window& c) {
         if (c.itemOf || c.popup) return;
         float cw = c.w, ch = c.h;
-        bool right = near(c.x + c.w, oldW);
-        bool bottom = near(c.y + c.h, oldH);
-        if (c.entry && w.entry && c.entry->parent == w.entry) {
-            // Made from the same layout: the design tells who follows.
-            if (c.entry->follow == Follow::Stretch) c.w = std::max(0.0f, c.w + dx);
-            else if (c.entry->follow == Follow::Move) c.x += dx;
-        } else if (right && near(c.x, 0)) {
-            c.w = std::max(0.0f, c.w + dx);
-        } else if (right) {
-            c.x += dx;
-        }
-        if (bottom && near(c.y, 0)) c.h = std::max(0.0f, c.h + dy);
-        else if (bottom) c.y += dy;
-        if (c.w != cw || c.h != ch) resized.push_back(c.handle);
+        follow(w, c, oldW, oldH, dx, dy);
+        if (c.w == cw && c.h == ch) return;
+        if (c.hostOf) markLayoutDirty(c.hostOf);
+        resized.push_back(c.handle);
+        arrangeTree(c, resized);
     });
-    if (w.hostOf) markLayoutDirty(w.hostOf);
-    for (HWND h : resized)
-        if (Window* c = win(h)) {
-            if (c->hostOf) markLayoutDirty(c->hostOf);
-            if (notify)
-                dispatch(h, WM_SIZE, 0, MAKELPARAM(static_cast<int>(std::lround(c->w)), static_cast<int>(std::lround(c->h))));
-            else
-                arrangeChildren(*c, false);
-        }
+}
+
+void sendSize(HWND window) {
+    if (Window* w = win(window))
+        dispatch(window, WM_SIZE, 0, MAKELPARAM(static_cast<int>(std::lround(w->w)), static_cast<int>(std::lround(w->h))));
+}
+
+void arrangeChildren(Window& w, bool notify) {
+    std::vector<HWND> resized;
+    arrangeTree(w, resized);
+    if (notify)
+        for (HWND h : resized) sendSize(h);
 }
 
 LRESULT defaultProcess(Window& w, UINT message, WPARAM wParam, LPARAM lParam, bool& handled) {

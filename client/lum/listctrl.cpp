@@ -327,13 +327,12 @@ namespace {
 // The item at `index`, walking from the nearer end: the top and the bottom stay cheap.
 HWND itemAt(const CLumListCtrlView::State& s, std::size_t index) {
     if (index >= s.count) return nullptr;
-    if (index <= s.count / 2) {
-        HWND h = s.first;
-        for (std::size_t i = 0; h && i < index; ++i) h = win(h)->itemNext;
-        return h;
+    const bool fromTop = index <= s.count / 2;
+    HWND h = fromTop ? s.first : s.last;
+    for (std::size_t steps = fromTop ? index : s.count - 1 - index; h && steps > 0; --steps) {
+        Window* w = win(h);
+        h = w ? (fromTop ? w->itemNext : w->itemPrev) : nullptr;
     }
-    HWND h = s.last;
-    for (std::size_t i = s.count - 1; h && i > index; --i) h = win(h)->itemPrev;
     return h;
 }
 
@@ -506,7 +505,7 @@ HWND CLumListCtrlView::HitTest(POINTF point) const {
     RECTF area = hostRect(*host);
     if (point.x < area.left || point.x >= area.right || point.y < area.top || point.y >= area.bottom) return nullptr;
     // Items are the host's children: their rectangles are the host's origin plus their own place.
-    const POINTF origin = host->native ? POINTF{0, 0} : POINTF{area.left, area.top};
+    const POINTF origin{area.left, area.top};
     HWND found = nullptr;
     for (HWND h = s.first; h && !found;) {
         Window* w = win(h);

@@ -188,8 +188,12 @@ BOOL lumSetWindowPos(HWND window, HWND, float x, float y, float cx, float cy, UI
     if (sized || moved) restack(w->parent);
     if (sized) {
         if (w->hostOf) markLayoutDirty(w->hostOf);
-        dispatch(window, WM_SIZE, 0,
-                 MAKELPARAM(static_cast<int>(std::lround(w->w)), static_cast<int>(std::lround(w->h))));
+        // Children follow first, so the window's own WM_SIZE handler finds them in place; then
+        // each window whose size changed hears of it, parents first.
+        std::vector<HWND> resized;
+        arrangeTree(*w, resized);
+        sendSize(window);
+        for (HWND h : resized) sendSize(h);
     }
     if (moved && win(window)) dispatch(window, WM_MOVE, 0, 0);
     if (Window* again = win(window)) {

@@ -47,7 +47,7 @@ struct Table {
         ++live;
         auto value = (static_cast<std::uint64_t>(slot.generation) << 32) | (std::uint64_t(index) + 1);
         HWND handle = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(value));
-        slot.window = Window{};
+        // A new chunk's records are fresh and release() resets a record, so it is blank here.
         slot.window.handle = handle;
         return handle;
     }

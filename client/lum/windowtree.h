@@ -96,8 +96,11 @@ bool destroyTree(HWND root);
 // handler or the window's own handling took the message.
 LRESULT dispatch(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool* handled = nullptr);
 // The toolkit's own size handling: children follow the change of the window's size since they
-// were last arranged. `notify` sends WM_SIZE to the children that changed, else arranges them too.
+// were last arranged, and their children theirs. arrangeTree collects the windows whose size
+// changed, parents first; arrangeChildren with `notify` then sends each of them WM_SIZE.
+void arrangeTree(Window& window, std::vector<HWND>& resized);
 void arrangeChildren(Window& window, bool notify);
+void sendSize(HWND window);  // WM_SIZE with the window's size
 // The window's own handling (controls.cpp).
 LRESULT defaultProcess(Window& window, UINT message, WPARAM wParam, LPARAM lParam, bool& handled);
 

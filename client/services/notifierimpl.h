@@ -15,11 +15,25 @@ namespace client {
 
 template <class... Args>
 class NotifierImpl : public VarnelUnified::Notifier<Args...> {
+    // A disconnected registration lets go of its callback at once: the callback may be code of a
+    // module that is unloaded soon after, while the notifier (a contact's, say) lives on.
     struct Registration : VarnelUnified::NotifierConnection {
         std::function<void(Args...)> callback;
         std::atomic<bool> connected{true};
+        mutable std::mutex mutex;
         bool isConnected() const override { return connected; }
-        void disconnect() override { connected = false; }
+        void disconnect() override {
+            std::function<void(Args...)> gone;
+            {
+                std::lock_guard lock(mutex);
+                connected = false;
+                gone.swap(callback);
+            }
+        }
+        std::function<void(Args...)> current() const {
+            std::lock_guard lock(mutex);
+            return connected ? callback : std::function<void(Args...)>();
+        }
     };
 
 public:
@@ -38,8 +52,9 @@ public:
             std::lock_guard lock(m_mutex);
             current = m_registrations;
         }
+        // A copy runs, so a callback that disconnects itself does not destroy what is running.
         for (const auto& r : current)
-            if (r->connected) r->callback(args...);
+            if (auto callback = r->current()) callback(args...);
     }
 
     std::size_t connectedCount() const {
@@ -51,7 +66,7 @@ public:
     // Drops every registration (client shutdown: no callback into an unloaded module).
     void clear() {
         std::lock_guard lock(m_mutex);
-        for (auto& r : m_registrations) r->connected = false;
+        for (auto& r : m_registrations) r->disconnect();
         m_registrations.clear();
     }
 

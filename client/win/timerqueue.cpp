@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "client/win/clock.h"
+#include "client/win/winstate.h"
 #include "win/win.h"
 
 namespace client {
@@ -68,6 +69,16 @@ public:
         return m_timers.erase(handle) > 0;
     }
 
+    // A callback running or handed to the workers, or a timer whose time has come on the clock
+    // that the scheduler has not handed over yet.
+    bool busy() {
+        std::lock_guard lock(m_mutex);
+        if (m_running > 0 || !m_ready.empty()) return true;
+        const std::int64_t now = client::Clock::instance().nowMicros();
+        return std::any_of(m_timers.begin(), m_timers.end(),
+                           [now](const auto& entry) { return !entry.second.expired && entry.second.dueMicros <= now; });
+    }
+
 private:
     void schedule() {
         std::unique_lock lock(m_mutex);
@@ -110,9 +121,11 @@ private:
             if (m_stop) return;
             auto [callback, parameter] = m_ready.front();
             m_ready.pop_front();
+            ++m_running;
             lock.unlock();
             callback(parameter, TRUE);
             lock.lock();
+            --m_running;
         }
     }
 
@@ -123,6 +136,7 @@ private:
     std::deque<std::pair<WAITORTIMERCALLBACK, void*>> m_ready;
     std::uintptr_t m_nextTimer = 0x100;
     bool m_stop = false;
+    int m_running = 0;  // callbacks on the workers now
     int m_clockListener = 0;
     std::thread m_scheduler;
     std::vector<std::thread> m_workers;
@@ -155,6 +169,16 @@ constexpr DWORD kErrorInvalidHandle = 6;
 constexpr DWORD kErrorInvalidParameter = 87;
 
 }  // namespace
+
+namespace client {
+
+bool timerCallbacksPending() {
+    auto& r = registry();
+    std::lock_guard lock(r.mutex);
+    return std::any_of(r.queues.begin(), r.queues.end(), [](const auto& queue) { return queue->busy(); });
+}
+
+}  // namespace client
 
 extern "C" {
 

@@ -23,4 +23,9 @@ void setSysColor(int index, DWORD color);
 // Number of GetModuleFileNameA calls so far (a disabled log level must not cost one).
 long moduleFileNameCalls();
 
+// Whether any timer queue has work now: a callback running or waiting for a worker, or a timer
+// whose due time has come on the client's clock. False means no callback will run until the
+// clock moves or a timer is added, so whoever waits for timers can stop waiting.
+bool timerCallbacksPending();
+
 }  // namespace client

@@ -2,6 +2,7 @@
 // top-down, selection, key navigation, scrolling, hit testing and the items' lifetime.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "client/win/winstate.h"
@@ -242,6 +243,81 @@ TEST_F(ListTest, WheelScrollsTheBoxUnderThePointer) {
     EXPECT_FLOAT_EQ(lumScrollBoxGetState(m_scroll.m_hWnd).position, 96);
     EXPECT_TRUE(client::lum::wheelAt(host(), POINTF{50, 200}, -5));
     EXPECT_FLOAT_EQ(lumScrollBoxGetState(m_scroll.m_hWnd).position, 0);
+}
+
+TEST_F(ListTest, DeletingFromTheMiddleKeepsTheOrderForWalksAndIndexes) {
+    std::vector<HWND> items;
+    for (int i = 0; i < 6; ++i) items.push_back(add());
+    m_list.DeleteItem(items[2]);
+    m_list.DeleteItem(items[5]);
+    HWND front = add(0), nearEnd = add(3), back = add(100);
+    const std::vector<HWND> expected{front, items[0], items[1], nearEnd, items[3], items[4], back};
+    EXPECT_EQ(order(), expected);
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(m_list.GetItem(static_cast<int>(i)), expected[i]);
+        EXPECT_EQ(m_list.GetItemIndex(expected[i]), static_cast<int>(i));
+    }
+    EXPECT_EQ(m_list.GetItem(7), nullptr);
+    EXPECT_EQ(m_list.GetNextItem(back), nullptr);
+    EXPECT_EQ(client::lum::listItems(m_list.GetItemHost()), expected);
+}
+
+// The scroll range follows the content however it changed, without anyone placing the items first.
+TEST_F(ListTest, ScrollRangeFollowsItemsComingGoingResizingAndHiding) {
+    std::vector<HWND> items;
+    for (int i = 0; i < 14; ++i) items.push_back(add());
+    auto range = [&] { return lumScrollBoxGetState(m_scroll.m_hWnd).range; };
+    struct Case {
+        const char* step;
+        std::function<void()> change;
+        int range;
+    } const cases[] = {
+        {"fourteen rows", [] {}, 14 * 56 - 452},
+        {"one hidden", [&] { lumShowWindow(items[3], FALSE); }, 13 * 56 - 452},
+        {"hidden one deleted", [&] { m_list.DeleteItem(items[3]); }, 13 * 56 - 452},
+        {"one taller", [&] { lumSetWindowPos(items[0], nullptr, 0, 0, 300, 156, SWP_NOMOVE | SWP_NOZORDER); }, 13 * 56 + 100 - 452},
+        {"taller one hidden", [&] { lumShowWindow(items[0], FALSE); }, 12 * 56 - 452},
+        {"shown again", [&] { lumShowWindow(items[0], TRUE); }, 12 * 56 + 156 - 452},
+        {"two more", [&] { add(0); add(); }, 14 * 56 + 156 - 452},
+        {"all gone", [&] { m_list.DeleteAllItems(); }, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.step);
+        c.change();
+        EXPECT_EQ(range(), c.range);
+    }
+}
+
+TEST_F(ListTest, ContentShrinkingUnderTheViewScrollsBack) {
+    std::vector<HWND> items;
+    for (int i = 0; i < 12; ++i) items.push_back(add());
+    m_list.MoveList(0, 100000);
+    const float end = 12 * 56 - 452;
+    ASSERT_FLOAT_EQ(lumScrollBoxGetState(m_scroll.m_hWnd).position, end);
+    m_list.DeleteItem(items[0]);
+    lumShowWindow(items[1], FALSE);
+    auto state = lumScrollBoxGetState(m_scroll.m_hWnd);
+    EXPECT_FLOAT_EQ(state.position, end - 112);
+    EXPECT_FLOAT_EQ(m_scroll.positions.back(), end - 112) << "the box hears of the new position";
+    EXPECT_FLOAT_EQ(rect(items.back()).bottom, 480) << "the last row ends at the bottom of the view";
+    EXPECT_FLOAT_EQ(top(items[2]), 28 - (end - 112));
+}
+
+TEST_F(ListTest, ListItemsAnswersForTheListFromAnyWindowInIt) {
+    HWND a = add(), b = add(0), c = add();
+    const std::vector<HWND> expected{b, a, c};
+    HWND container = lumGetDlgItem(m_panel, 50100);
+    HWND insideRow = lumGetDlgItem(a, 50113);
+    ASSERT_TRUE(insideRow);
+    for (HWND from : {container, m_scroll.m_hWnd, m_list.GetItemHost(), a, insideRow}) {
+        SCOPED_TRACE(lumGetDlgCtrlObjectID(from));
+        EXPECT_EQ(client::lum::listItems(from), expected);
+    }
+    for (HWND outside : {m_panel, host(), make(res::kObjRow), static_cast<HWND>(nullptr)}) {
+        SCOPED_TRACE(lumGetDlgCtrlObjectID(outside));
+        EXPECT_TRUE(client::lum::listItems(outside).empty());
+    }
 }
 
 TEST_F(ListTest, ForeignAndStaleItemsAreIgnored) {

@@ -1,6 +1,5 @@
 #include "tests/support/panelfixture.h"
 
-#include <algorithm>
 
 #include "client/lum/toolkit.h"
 #include "client/win/clock.h"
@@ -46,16 +45,7 @@ void PanelFixture::remove(std::vector<std::int32_t> ids) {
     client().pump();
 }
 
-std::vector<HWND> PanelFixture::rows() const {
-    // Items stack top-down in list order; hidden ones take no room and sort by where they would be.
-    std::vector<std::pair<float, HWND>> items;
-    for (HWND w : client::lum::findAllByObjectId(tabParent(), res::kObjRow))
-        if (auto info = client::lum::inspect(w); info && info->listItem) items.emplace_back(info->rect.top, w);
-    std::stable_sort(items.begin(), items.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::vector<HWND> rows;
-    for (const auto& [top, w] : items) rows.push_back(w);
-    return rows;
-}
+std::vector<HWND> PanelFixture::rows() const { return client::lum::listItems(control(res::kIdListContainer)); }
 
 bool PanelFixture::isVisible(HWND window) {
     auto info = client::lum::inspect(window);
