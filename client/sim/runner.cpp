@@ -26,8 +26,9 @@ constexpr float kHubWidth = 900;
 constexpr float kHubHeight = 640;
 constexpr float kTabWidth = 400;
 
-// How long the UI thread waits for work from timer threads before it counts as settled.
-constexpr auto kTimerQuiet = std::chrono::milliseconds(30);
+// How often the UI thread looks whether timer callbacks are done, and for how long at most.
+constexpr auto kTimerPoll = std::chrono::milliseconds(1);
+constexpr auto kTimerLimit = std::chrono::seconds(5);
 
 bool isExpectation(const Verb* verb) { return verb && verb->name.rfind("expect", 0) == 0; }
 
@@ -134,7 +135,11 @@ void Runner::settle(bool waitForTimers) {
     auto& loop = client::MessageLoop::instance();
     loop.pumpUntilIdle();
     if (!waitForTimers) return;
-    while (loop.pumpFor(kTimerQuiet)) loop.pumpUntilIdle();
+    // Timer callbacks run on the queue's threads and post their work here: wait while any is running
+    // or due, then take what they posted. The time limit only guards against a timer that never ends.
+    const auto limit = std::chrono::steady_clock::now() + kTimerLimit;
+    while (client::timerCallbacksPending() && std::chrono::steady_clock::now() < limit) loop.pumpFor(kTimerPoll);
+    loop.pumpUntilIdle();
 }
 
 HWND Runner::ensureHubWindow() {
