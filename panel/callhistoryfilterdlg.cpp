@@ -16,11 +16,15 @@ namespace {
 
 constexpr int kLayoutLineSlots = 8;
 
-// The drop-down is gone with its popup: the next click builds a fresh one.
-void destroyDropDown(HWND& window) {
+// The toolkit's closed notification: the drop-down goes with its popup, the next click builds a
+// fresh one. TRUE when `message` was that notification.
+BOOL onPopupClosed(UINT message, HWND& window, LRESULT& result) {
+    if (message != LUM_WM_POPUPCLOSED) return FALSE;
     HWND gone = window;
     window = nullptr;
     if (gone) lumDestroyWindow(gone);
+    result = 0;
+    return TRUE;
 }
 
 }  // namespace
@@ -34,12 +38,7 @@ BOOL CallHistoryFilterDlg::ProcessWindowMessage(HWND, UINT uMsg, WPARAM wParam, 
         lResult = 0;
         return TRUE;
     }
-    if (uMsg == LUM_WM_POPUPCLOSED) {
-        destroyDropDown(m_window);
-        lResult = 0;
-        return TRUE;
-    }
-    return FALSE;
+    return onPopupClosed(uMsg, m_window, lResult);
 }
 
 BOOL CallHistoryLineFilterDlg::ProcessWindowMessage(HWND, UINT uMsg, WPARAM wParam, LPARAM, LRESULT& lResult,
@@ -60,12 +59,7 @@ BOOL CallHistoryLineFilterDlg::ProcessWindowMessage(HWND, UINT uMsg, WPARAM wPar
         lResult = 0;
         return TRUE;
     }
-    if (uMsg == LUM_WM_POPUPCLOSED) {
-        destroyDropDown(m_window);
-        lResult = 0;
-        return TRUE;
-    }
-    return FALSE;
+    return onPopupClosed(uMsg, m_window, lResult);
 }
 
 void CallHistoryLineFilterDlg::FillLineList() {
