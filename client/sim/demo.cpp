@@ -6,7 +6,7 @@
 namespace chsim {
 
 const std::string& demoScript() {
-    static const std::string script = R"(# The Recents demo: a morning at the office.
+    static const std::string script = R"(# The Recents demo: a few hours at the office.
 say "The client starts with two telephone lines; it loads the plug-in and the user logs in."
 clock system
 line add 1 label=Office number=+4930555100 notify=off
@@ -14,7 +14,7 @@ line add 2 label=Support number=+4930555200 notify=off
 multiline on
 boot
 
-say "The morning's calls end one after another; the plug-in records each one in the history."
+say "The last hours' calls end one after another; the plug-in records each one in the history."
 call ended type=incoming name="Ada Park" number=+4930111201 phones=+4930111201:work presence=available duration=4m12s end=-3h line=1
 call ended type=outgoing name="Ben Ortiz" number=+4917022233 phones=+4917022233:mobile presence=busy duration=12m5s end=-2h50m line=1
 call ended type=missed name="Chloe Weber" number=+4940333444 phones=+4940333444:home presence=away end=-2h31m line=2

@@ -18,7 +18,7 @@ const char kUsage[] =
     "commands:\n"
     "  run SCRIPT    run a scenario script (- reads it from standard input)\n"
     "  check SCRIPT  check a script's lines without running anything\n"
-    "  demo          play the built-in demo: calls of a morning on two lines, filters, a selected row;\n"
+    "  demo          play the built-in demo: the last hours' calls on two lines, filters, a selected row;\n"
     "                prints the Recents tab and writes PNG snapshots (it says where)\n"
     "  help [VERB]   this text, or what a verb does (help \"call ended\" or help call ended)\n"
     "\n"
