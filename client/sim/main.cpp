@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
     chsim::RunOptions options;
     options.modulePath = CH_DEFAULT_MODULE;
     std::vector<std::string> words;
-    bool dbGiven = false, outGiven = false;
+    bool dbGiven = false, outGiven = false, levelsGiven = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         auto value = [&](const char* what) -> const char* {
@@ -115,6 +115,7 @@ int main(int argc, char** argv) {
                 auto levels = chsim::parseLevels(v);
                 if (!levels) return usageError(std::string("--levels: expected all, none or levels such as 2,3,5, got '") + v + "'");
                 options.levels = *levels;
+                levelsGiven = true;
             }
         } else if (arg == "--quiet") {
             options.printTranscript = false;
@@ -158,12 +159,15 @@ int main(int argc, char** argv) {
         auto data = chsim::demoDataDir();
         if (!dbGiven) options.database = (data / "history.sqlite").string();
         if (!outGiven) options.outputDir = data;
+        // A newcomer reads the failures and the user actions; progress and entry lines on request.
+        if (!levelsGiven) options.levels = {2, 3, 4};
         options.scriptName = "demo";
         int result = 0;
         {
             chsim::Runner runner(options);
             std::printf("# chsim demo: the module %s, the history in %s\n", options.modulePath.c_str(),
                         options.database.c_str());
+            if (!levelsGiven) std::printf("# log lines of levels 2 to 4 are shown; --levels all shows every line\n");
             result = runner.run(chsim::demoScript());
         }
         if (result == chsim::kRunPassed)
