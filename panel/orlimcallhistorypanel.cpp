@@ -124,7 +124,9 @@ BOOL OrlimCallHistoryPanel::ProcessWindowMessage(HWND, UINT uMsg, WPARAM wParam,
         return TRUE;
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
-        case res::kCmdDelete: OnDeleteEvents(); break;
+        case res::kCmdDelete:
+            lResult = OnDeleteEvents();
+            return TRUE;
         case res::kCmdPlaceCall: OnPlaceCall(); break;
         case res::kIdDialpadButton: OnDialPadClick(); break;
         case res::kIdKindFilterButton: OnKindFilterButtonClicked(); break;
@@ -499,6 +501,5 @@ void OrlimCallHistoryPanel::onTimerFired(std::uintptr_t) {}
 
 void OrlimCallHistoryPanel::CreateDetailView(HWND) {}
 
-void OrlimCallHistoryPanel::OnDeleteEvents() {}
 void OrlimCallHistoryPanel::OnDialPadClick() {}
 void OrlimCallHistoryPanel::UpdatePanelTimer() {}

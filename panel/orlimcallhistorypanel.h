@@ -166,7 +166,10 @@ private:
     void OnDestroy();
     LRESULT OnPaint(HDC dc);
     void OnSize(UINT type, SIZE size);
-    void OnDeleteEvents();
+    // 1 when the user cancelled, else 0.
+    LRESULT OnDeleteEvents();
+    // Shows the client's confirmation for a deletion; false when the client has no message box.
+    bool ShowMessageBox(LONG& result, LONG buttonSet, UINT headingId, UINT bodyId);
     void OnPlaceCall();
     void OnDialPadClick();
     void OnKindFilterButtonClicked();
