@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr int kRowHeight = 56;
 constexpr UINT kDefaultDpi = 96;
 
 // Picture ids per slot for the classic and the newer presence style; 0: not loaded.
@@ -32,7 +31,7 @@ void OrlimCallHistoryPanel::UpdateVisiblePresence(float position, bool force) {
     m_enteredContacts.clear();
     m_leftContacts.clear();
     const int count = m_listCtrl.GetItemCount();
-    m_presenceSubscriber->calculateVisibleContacts(kRowHeight, position, m_scrollBoxRect.bottom - m_scrollBoxRect.top,
+    m_presenceSubscriber->calculateVisibleContacts(static_cast<int>(kRowHeight), position, m_scrollBoxRect.bottom - m_scrollBoxRect.top,
                                                    count, m_enteredPositions, m_leftPositions);
     if (m_enteredPositions.empty() && m_leftPositions.empty() && !force) return;
 
