@@ -451,8 +451,6 @@ void OrlimCallHistoryPanel::SetFocusTo(HWND window) {
     if (CLumApp* app = lumGetApp20190619(window)) app->SetFocus(window);
 }
 
-void OrlimCallHistoryPanel::OnPowerEventChanged(std::int32_t) {}
-
 void OrlimCallHistoryPanel::onTabSelected() {
     CH_LOG(5, "OrlimCallHistoryPanel::onTabSelected", "Call Hisotry tab selected!");
     m_tabSelected = true;
@@ -497,9 +495,6 @@ void OrlimCallHistoryPanel::SetContactService(std::shared_ptr<VarnelUnified::Con
     m_contactService = std::move(contacts);
 }
 
-void OrlimCallHistoryPanel::onTimerFired(std::uintptr_t) {}
-
 void OrlimCallHistoryPanel::CreateDetailView(HWND) {}
 
 void OrlimCallHistoryPanel::OnDialPadClick() {}
-void OrlimCallHistoryPanel::UpdatePanelTimer() {}

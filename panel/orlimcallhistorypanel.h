@@ -22,6 +22,7 @@
 #include "pluginutils/popupmenuhost.h"
 #include "pluginutils/rosterpresencesubscriber.h"
 #include "pluginutils/selectioncontext.h"
+#include "util/timer.h"
 #include "varnel/presence.h"
 #include "varnel/contact.h"
 #include "varnel/history.h"
@@ -43,6 +44,7 @@ class OrlimCallHistoryPanel
                                 std::shared_ptr<VarnelUnified::CommunicationHistoryItem>>,
       public VarnelUnified::CommunicationHistoryServiceObserver,
       public SelectionCallback,
+      public varnel::TimerCallback,
       public CMenuHandler<OrlimCallHistoryPanel>,
       public std::enable_shared_from_this<OrlimCallHistoryPanel> {
 public:
@@ -94,8 +96,9 @@ public:
     void SetContactService(std::shared_ptr<VarnelUnified::ContactService> contacts);
     void SetExpiryDays(std::uint32_t days) { m_expiryDays = days; }
     std::uint32_t GetExpiryDays() const { return m_expiryDays; }
-    // The refresh timer's handler; timer id 0 runs it at once.
-    void onTimerFired(std::uintptr_t timerId);
+    // The refresh timer's handler (pool thread, or any thread with a null timer): posts the tick
+    // to the UI thread, where it runs at once when called there.
+    void onTimerFired(varnel::Timer* timer) override;
 
     bool HasDetailView() const { return m_detailViewCreated; }
     void CreateDetailView(HWND detailParent);
@@ -181,6 +184,7 @@ private:
     void PlaceDropDown(HWND dropDown, HWND button, float heightChange);
     void SetLineFilterButtonText(std::int32_t line);
     void UpdatePanelTimer();
+    void OnTimerTick();
     void SetFocusTo(HWND window);
     OrlimCallHistoryItem* rowOf(HWND itemWindow) const;
     void forgetSelected(OrlimCallHistoryItem* row);
@@ -262,4 +266,13 @@ private:
     int m_panelWidth = 0;
     bool m_detailViewCreated = false;
     std::int32_t m_connectionStatus = 0;
+    // The refresh timer; stopped before any other member goes, so no tick reaches a dying panel.
+    struct RefreshTimerSlot {
+        varnel::TimerHelper* timer = nullptr;
+        RefreshTimerSlot() = default;
+        RefreshTimerSlot(const RefreshTimerSlot&) = delete;
+        RefreshTimerSlot& operator=(const RefreshTimerSlot&) = delete;
+        ~RefreshTimerSlot();
+    };
+    RefreshTimerSlot m_refreshTimer;
 };

@@ -4,10 +4,13 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "client/lum/toolkit.h"
 #include "client/record/transcript.h"
+#include "client/win/winstate.h"
 
 namespace client {
 namespace {
@@ -59,6 +62,11 @@ PluginModule::~PluginModule() { unload(); }
 void PluginModule::unload() {
     // The toolkit still holds the module's window handlers and resources: let it go of them first.
     if (m_handle && m_instance) client::lum::moduleUnloading(m_instance);
+    // A timer callback of the module may still be running on a pool thread; its code must stay
+    // mapped until it returns. The limit only guards against a callback that never ends.
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (m_handle && client::timerCallbacksPending() && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     if (m_handle) dlclose(m_handle);
     m_handle = nullptr;
     m_getClassObject = nullptr;
