@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "detailview/orlimcallhistorydetailview.h"
 #include "host/iids.h"
 #include "item/orlimcallhistoryitem.h"
 #include "lum/lumapp.h"
@@ -203,6 +204,7 @@ LRESULT OrlimCallHistoryPanel::OnCreate() {
 }
 
 void OrlimCallHistoryPanel::OnDestroy() {
+    if (m_detailView && m_detailView->IsWindow()) lumDestroyWindow(m_detailView->m_hWnd);
     DeleteAllRows();
     if (auto* commands = CommandManager::instance()) commands->removeCommandByName(kDialpadCommandName);
 }
@@ -278,9 +280,7 @@ void OrlimCallHistoryPanel::OnCallEventsChanged(VarnelUnified::HistoryItems adde
             if (record) removedPosition = DeleteRowById(record, FALSE);
         }
 
-    if (m_currentSelection.size() != 1) {
-        // The detail view comes with its own window; nothing to blank until then.
-    }
+    if (m_detailView && m_currentSelection.size() != 1) m_detailView->ShowBlankView();
 
     const bool singleReplacement = added && removed && added->size() == 1 && removed->size() == 1 && removedPosition >= 0;
     const bool wasEmpty = m_listCtrl.GetItemCount() == 0;
@@ -474,7 +474,14 @@ void OrlimCallHistoryPanel::RefreshSkin() {
         lumSendMessage(lumGetDlgItem(row->m_hWnd, res::kIdRowName), LUM_WM_SETTEXTCOLOR,
                        SkinColorUtils::GetThemeSkinColor(missed ? kMissedNameColor : kNameColor), 0);
     });
-    // The detail view shows the selection again once it exists.
+    // Re-shown for the new skin's colours; a multiple selection stays blank.
+    if (m_detailView && m_currentSelection.size() == 1) {
+        SelectionContext context = GetSelectionContext();
+        const OrlimSelectedItem* first = context ? (context->selectedItems.empty() ? &context->defaultItem
+                                                                                   : &context->selectedItems.front())
+                                                 : nullptr;
+        if (first && first->contact) m_detailView->ShowRecord(context);
+    }
     if (auto config = GetConfigService())
         if (auto value = config->getConfigValue(CHSUtils::getAccessiblePresenceKey()))
             if (orlim::caseInsensitiveStringEquals(value->getValue(), CHSUtils::getEnableAccessiblePresenceValue()))
@@ -495,6 +502,13 @@ void OrlimCallHistoryPanel::SetContactService(std::shared_ptr<VarnelUnified::Con
     m_contactService = std::move(contacts);
 }
 
-void OrlimCallHistoryPanel::CreateDetailView(HWND) {}
+void OrlimCallHistoryPanel::CreateDetailView(HWND detailParent) {
+    if (m_detailView || !detailParent) return;
+    auto view = std::make_unique<OrlimCallHistoryDetailView>(g_host);
+    view->SetTabManager(m_owner);
+    if (!view->Create(detailParent)) return;
+    m_detailView = std::move(view);
+    m_detailViewCreated = true;
+}
 
 void OrlimCallHistoryPanel::OnDialPadClick() {}

@@ -36,6 +36,7 @@ class ScrollboxContainer;
 class BasicBinding;
 class CallHistoryFilterDlg;
 class CallHistoryLineFilterDlg;
+class OrlimCallHistoryDetailView;
 
 class OrlimCallHistoryPanel
     : public CLumWindowImpl<OrlimCallHistoryPanel, CLumWindow>,
@@ -102,6 +103,7 @@ public:
 
     bool HasDetailView() const { return m_detailViewCreated; }
     void CreateDetailView(HWND detailParent);
+    OrlimCallHistoryDetailView* GetDetailView() const { return m_detailView.get(); }
 
     // Filters.
     void SetKindFilter(std::int32_t kind);
@@ -265,6 +267,7 @@ private:
     bool m_dialpadOpened = false;
     int m_panelWidth = 0;
     bool m_detailViewCreated = false;
+    std::unique_ptr<OrlimCallHistoryDetailView> m_detailView;
     std::int32_t m_connectionStatus = 0;
     // The refresh timer; stopped before any other member goes, so no tick reaches a dying panel.
     struct RefreshTimerSlot {

@@ -2,6 +2,7 @@
 // its contexts, and the multiline notifications.
 #include <algorithm>
 
+#include "detailview/orlimcallhistorydetailview.h"
 #include "item/orlimcallhistoryitem.h"
 #include "lum/lumapp.h"
 #include "lum/lumtext.h"
@@ -331,6 +332,10 @@ void OrlimCallHistoryPanel::OnSelectionChanged() {
             SysFreeString(name);
             m_owner->m_detailToolbarCreated = true;
         }
+        m_owner->UpdateDetailToolbar(m_currentSelection.front()->GetRecord());
+        if (m_detailView) m_detailView->ShowRecord(GetSelectionContext());
+    } else if (m_currentSelection.size() > 1 && m_detailView) {
+        m_detailView->ShowBlankView();
     }
     for (OrlimCallHistoryItem* row : m_currentSelection) row->SetViewed(true);
     ForEachRow([](OrlimCallHistoryItem* row) { row->RefreshVisualState(); });

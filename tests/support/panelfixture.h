@@ -3,6 +3,7 @@
 // service; what the list shows is read back through the toolkit.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,7 +40,7 @@ std::shared_ptr<client::HistoryRecord> makeRecord(const RecordSpec& spec);
 
 class PanelFixture : public ::testing::Test {
 protected:
-    void SetUp() override { m_tab.emplace(); }
+    void SetUp() override { m_tab.emplace(m_beforeBoot, m_withDetailArea); }
     void TearDown() override { m_tab.reset(); }
 
     Session& session() { return m_tab->session(); }
@@ -48,6 +49,7 @@ protected:
     client::HostObject& host() { return session().host(); }
     HWND hub() const { return m_tab->hub(); }
     HWND tabParent() const { return m_tab->tabParent(); }
+    HWND detailParent() const { return m_tab->detailParent(); }
     HWND panelWindow() const;
 
     void add(std::vector<std::shared_ptr<client::HistoryRecord>> records);
@@ -63,6 +65,11 @@ protected:
     std::vector<std::wstring> visibleNames() const;  // of the visible rows
     HWND control(unsigned id) const;                 // by control id or object id under the tab
     const std::vector<LONG>& identifiers() const { return m_tab->identifiers(); }
+
+    // Set by a derived fixture's constructor: client set-up before boot, and whether the client
+    // hands over a detail area too.
+    std::function<void(Session&)> m_beforeBoot;
+    bool m_withDetailArea = false;
 
 private:
     std::optional<TabSession> m_tab;

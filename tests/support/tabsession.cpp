@@ -5,10 +5,11 @@
 
 namespace chtest {
 
-TabSession::TabSession(const std::function<void(Session&)>& beforeBoot) {
+TabSession::TabSession(const std::function<void(Session&)>& beforeBoot, bool withDetailArea) {
     if (beforeBoot) beforeBoot(m_session);
     m_hub = client::lum::createHostWindow(L"hub", RECTF{0, 0, 1024, 768});
     m_tabParent = client::lum::createHostWindow(L"tab", RECTF{0, 0, 420, 640}, m_hub);
+    if (withDetailArea) m_detailParent = client::lum::createHostWindow(L"detail", RECTF{420, 0, 900, 640}, m_hub);
     client::setForegroundWindow(m_hub);
     auto& c = m_session.client();
     c.init();
@@ -16,7 +17,7 @@ TabSession::TabSession(const std::function<void(Session&)>& beforeBoot) {
     c.login(true);
     c.hubLoaded(1, L"MainHub", m_hub);
     Session::clearTranscript();
-    c.tabAreaRegistered(m_tabParent, nullptr);
+    c.tabAreaRegistered(m_tabParent, m_detailParent);
     c.pump();
     for (const auto& e : Session::events("host.newIdentifier")) m_identifiers.push_back(std::stol(e.field("id")));
     // The user is looking at the Recents tab: rows in view get their names and presence.

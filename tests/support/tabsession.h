@@ -15,7 +15,8 @@ namespace chtest {
 class TabSession {
 public:
     // `beforeBoot` sets up the client (configuration, lines, ...) before the plug-in is loaded.
-    explicit TabSession(const std::function<void(Session&)>& beforeBoot = {});
+    // `withDetailArea`: the client also hands over a detail area beside the tab.
+    explicit TabSession(const std::function<void(Session&)>& beforeBoot = {}, bool withDetailArea = false);
     ~TabSession();
     TabSession(const TabSession&) = delete;
     TabSession& operator=(const TabSession&) = delete;
@@ -23,6 +24,7 @@ public:
     Session& session() { return m_session; }
     HWND hub() const { return m_hub; }
     HWND tabParent() const { return m_tabParent; }
+    HWND detailParent() const { return m_detailParent; }  // null without a detail area
     // Identifiers the host handed out while the tab area was registered (list toolbar, detail
     // toolbar, then the popup menu's).
     const std::vector<LONG>& identifiers() const { return m_identifiers; }
@@ -34,6 +36,7 @@ private:
     Session m_session;
     HWND m_hub = nullptr;
     HWND m_tabParent = nullptr;
+    HWND m_detailParent = nullptr;
     std::vector<LONG> m_identifiers;
 };
 

@@ -1,0 +1,85 @@
+// The detail area beside the Recents list: the selected record shown large (avatar, name, presence
+// line, date, time, call kind, duration) above the row of action buttons, or the blank picture when
+// nothing is selected. Owned by the panel; texts come from the selection context the panel builds.
+// UI thread only.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "host/iorlimpluginhost.h"
+#include "lum/lumcontrols.h"
+#include "lum/lumtypes.h"
+#include "lum/lumwindowimpl.h"
+#include "pluginutils/selectioncontext.h"
+#include "varnel/contact.h"
+#include "win/win.h"
+
+class LumCroppedImage;
+class OrlimCallHistoryTabManager;
+
+class OrlimCallHistoryDetailView : public CLumWindowImpl<OrlimCallHistoryDetailView, CLumWindow> {
+public:
+    // `logger` may be null: the view then writes no logs or traces.
+    explicit OrlimCallHistoryDetailView(IOrlimPluginHost* logger);
+    ~OrlimCallHistoryDetailView() override;
+    OrlimCallHistoryDetailView(const OrlimCallHistoryDetailView&) = delete;
+    OrlimCallHistoryDetailView& operator=(const OrlimCallHistoryDetailView&) = delete;
+
+    BOOL ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult,
+                              DWORD dwMsgMapID = 0) override;
+
+    void SetTabManager(OrlimCallHistoryTabManager* tabManager) { m_tabManager = tabManager; }
+    // Creates the view's window from its layout object inside the client's detail area.
+    bool Create(HWND parent);
+
+    void ShowRecord(const SelectionContext& context);
+    void ShowBlankView();
+    // Applies the action buttons' enable and hidden flags to their controls.
+    void UpdateActionButtons();
+
+    const std::shared_ptr<VarnelUnified::Contact>& GetCurrentContact() const { return m_currentContact; }
+
+private:
+    LRESULT OnCreate();
+    void OnDestroy();
+    void OnZoomed();
+    UINT CurrentDpi() const;
+    void LoadPictures(UINT dpi);
+    void SetNameText(const std::string& name);
+    void SetCallTypeText(const std::wstring& text);
+    void SetStartTimeText(const std::wstring& text);
+
+    IOrlimPluginHost* m_logger;                            // not owned
+    OrlimCallHistoryTabManager* m_tabManager = nullptr;  // not owned
+    LumPicture m_defaultAvatar;
+    std::shared_ptr<VarnelUnified::Contact> m_previousContact;
+    std::shared_ptr<VarnelUnified::Contact> m_currentContact;
+    std::shared_ptr<LumCroppedImage> m_avatarImage;
+    CLumStatic m_nameText;
+    CLumButton m_presenceButton;
+    CLumStatic m_durationText;
+    CLumStatic m_callKindText;
+    CLumStatic m_dateText;
+    CLumStatic m_timeText;
+    CLumButton m_addContactButton;
+    CLumButton m_chatButton;
+    CLumButton m_callButton;
+    CLumButton m_splitCallButton;
+    CLumWindow m_contentPane;
+    CLumWindow m_blankPane;
+    // Self-info avatar, its outline, in a meeting, on a call, presenting, do not disturb, out of office.
+    std::array<LumPicture, 7> m_pictures;
+    LumPicture m_noContactAvatar;  // loaded on first need
+    bool m_presenceStyleFlag = false;
+    bool m_plainCallMode = true;
+    bool m_callEnabled = false;
+    bool m_chatEnabled = false;
+    bool m_addContactEnabled = false;
+    bool m_callHidden = true;
+    bool m_chatHidden = true;
+    bool m_addContactHidden = true;
+    std::wstring m_addContactTooltip;
+};
