@@ -10,6 +10,7 @@
 #include "client/win/clock.h"
 #include "client/win/winstate.h"
 #include "resources/ids.h"
+#include "tests/support/eventually.h"
 #include "tests/support/panelfixture.h"
 
 namespace chtest {
@@ -19,13 +20,6 @@ constexpr std::int64_t kSecond = 1'000'000;
 constexpr std::int64_t kHour = 3600 * kSecond;
 constexpr std::int64_t kNow = 1'773'136'800 * kSecond;  // 10:00, 14 hours to midnight (UTC)
 
-bool eventually(const std::function<bool()>& done) {
-    for (int i = 0; i < 4000; ++i) {
-        if (done()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return done();
-}
 
 class RefreshTimerConcurrencyTest : public PanelFixture {
 protected:

@@ -9,6 +9,7 @@
 
 #include "client/win/clock.h"
 #include "client/win/winstate.h"
+#include "tests/support/eventually.h"
 #include "win/win.h"
 
 namespace {
@@ -23,14 +24,7 @@ void ORLIM_STDCALL onTimer(void*, BOOLEAN) {
     ++g_finished;
 }
 
-template <class Condition>
-bool eventually(Condition condition) {
-    for (int i = 0; i < 2000; ++i) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return condition();
-}
+using chtest::eventually;
 
 class TimerQueueIdle : public ::testing::Test {
 protected:

@@ -12,6 +12,7 @@
 
 #include "client/win/clock.h"
 #include "client/win/winstate.h"
+#include "tests/support/eventually.h"
 #include "util/timer.h"
 
 namespace {
@@ -19,13 +20,7 @@ namespace {
 using varnel::Timer;
 using varnel::TimerHelper;
 
-bool eventually(const std::function<bool()>& done) {
-    for (int i = 0; i < 4000; ++i) {
-        if (done()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return done();
-}
+using chtest::eventually;
 
 void settle() { ASSERT_TRUE(eventually([] { return !client::timerCallbacksPending(); })); }
 

@@ -11,6 +11,7 @@
 #include "client/win/messageloop.h"
 #include "client/win/winstate.h"
 #include "resources/ids.h"
+#include "tests/support/eventually.h"
 #include "tests/support/panelfixture.h"
 
 namespace chtest {
@@ -22,13 +23,6 @@ constexpr std::int64_t kDay = 24 * kHour;
 // Tuesday 10 March 2026, 10:00 local time (UTC, no offset): 14 hours to midnight.
 constexpr std::int64_t kNow = 1'773'136'800 * kSecond;
 
-bool eventually(const std::function<bool()>& done) {
-    for (int i = 0; i < 4000; ++i) {
-        if (done()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return done();
-}
 
 class RefreshTest : public PanelFixture {
 protected:

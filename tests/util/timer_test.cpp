@@ -8,6 +8,7 @@
 
 #include "client/win/clock.h"
 #include "client/win/winstate.h"
+#include "tests/support/eventually.h"
 #include "util/timer.h"
 
 namespace {
@@ -15,13 +16,7 @@ namespace {
 using varnel::Timer;
 using varnel::TimerHelper;
 
-bool eventually(const std::function<bool()>& done) {
-    for (int i = 0; i < 4000; ++i) {
-        if (done()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return done();
-}
+using chtest::eventually;
 
 // Lets the queue hand over whatever is due and waits until no callback runs.
 void settle() {
