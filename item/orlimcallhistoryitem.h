@@ -74,6 +74,14 @@ public:
     void OnContactChanged(const std::shared_ptr<VarnelUnified::Contact>& contact);
     void UnbindAvatar();
 
+    // Names under which a caller hides who they are ("Private", "Unknown", "Anonymous", in either case).
+    static bool IsWithheldName(const std::string& name);
+    // The contact's address texts of a selected item (second to fifth: URI, URI, e-mail, URI).
+    static void SetAddressTexts(OrlimSelectedItem& item, const std::shared_ptr<VarnelUnified::Contact>& contact);
+    // The address texts when the contact has a URI, else the record's number as "PhoneNumber".
+    static void FillAddress(OrlimSelectedItem& item, const std::shared_ptr<VarnelUnified::Contact>& contact,
+                            const std::shared_ptr<VarnelUnified::CommunicationHistoryItem>& record);
+
     // Set by the panel when it creates the outgoing-call picture id; read for every outgoing row.
     static void SetOutgoingCallPictureId(UINT pictureId);
     static UINT GetOutgoingCallPictureId();

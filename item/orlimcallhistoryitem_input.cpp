@@ -1,4 +1,5 @@
 // The row's message map: pointer, keyboard and call-button input, painting, window end.
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -170,6 +171,29 @@ LRESULT OrlimCallHistoryItem::OnPaint(HDC dc) {
 // ---------------------------------------------------------------------------------------------
 // Pointer
 
+bool OrlimCallHistoryItem::IsWithheldName(const std::string& name) {
+    return std::find(kWithheldNames.begin(), kWithheldNames.end(), name) != kWithheldNames.end();
+}
+
+void OrlimCallHistoryItem::SetAddressTexts(OrlimSelectedItem& item,
+                                           const std::shared_ptr<VarnelUnified::Contact>& contact) {
+    if (!contact) return;
+    const std::wstring uri = orlim::toWideString(contact->getUri());
+    item.text2 = uri;
+    item.text3 = uri;
+    item.text4 = orlim::toWideString(contact->getEmailAddress());
+    item.text5 = uri;
+}
+
+void OrlimCallHistoryItem::FillAddress(OrlimSelectedItem& item, const std::shared_ptr<VarnelUnified::Contact>& contact,
+                                       const std::shared_ptr<VarnelUnified::CommunicationHistoryItem>& record) {
+    if (contact && !contact->getUri().empty()) {
+        SetAddressTexts(item, contact);
+        return;
+    }
+    if (record) item.properties[L"PhoneNumber"] = orlim::toWideString(record->getRemoteNumber());
+}
+
 void OrlimCallHistoryItem::OnMouseMove(UINT, POINT point) {
     if (!m_hovered) {
         m_hovered = true;
@@ -179,20 +203,7 @@ void OrlimCallHistoryItem::OnMouseMove(UINT, POINT point) {
             entry.contact = m_contact;
             const std::string name = m_contact->getDisplayName();
             entry.text1 = orlim::toWideString(name);
-            bool withheld = false;
-            for (std::string_view word : kWithheldNames) withheld = withheld || name == word;
-            if (!withheld) {
-                const std::string uri = m_contact->getUri();
-                if (uri.empty()) {
-                    if (m_record) entry.properties[L"PhoneNumber"] = orlim::toWideString(m_record->getRemoteNumber());
-                } else {
-                    const std::wstring wideUri = orlim::toWideString(uri);
-                    entry.text5 = wideUri;
-                    entry.text4 = orlim::toWideString(m_contact->getEmailAddress());
-                    entry.text3 = wideUri;
-                    entry.text2 = wideUri;
-                }
-            }
+            if (!IsWithheldName(name)) FillAddress(entry, m_contact, m_record);
             current->selectedItems.push_back(std::move(entry));
             // The client's row toolbar (the call button's menu) follows the row under the pointer.
             m_tabManager->UpdateListToolbar(m_record, current);
@@ -374,16 +385,7 @@ void OrlimCallHistoryItem::OnCallButton() {
     OrlimSelectedItem entry;
     entry.contact = m_contact;
     if (chosenLine != 0) entry.lineId = static_cast<std::int32_t>(chosenLine);
-    const std::string uri = m_contact->getUri();
-    if (uri.empty()) {
-        entry.properties[L"PhoneNumber"] = orlim::toWideString(m_record->getRemoteNumber());
-    } else {
-        const std::wstring wideUri = orlim::toWideString(uri);
-        entry.text2 = wideUri;
-        entry.text3 = wideUri;
-        entry.text4 = orlim::toWideString(m_contact->getEmailAddress());
-        entry.text5 = wideUri;
-    }
+    FillAddress(entry, m_contact, m_record);
     context->selectedItems.push_back(std::move(entry));
 
     RECTF rect = m_callButton.GetWindowRect();

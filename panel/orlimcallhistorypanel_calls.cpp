@@ -4,8 +4,8 @@
 
 #include "com/bstr.h"
 #include "host/iids.h"
-#include "host/iorlimmessageboxhost.h"
 #include "item/orlimcallhistoryitem.h"
+#include "panel/hostmessagebox.h"
 #include "panel/orlimcallhistorypanel.h"
 #include "plugin/globals.h"
 #include "plugin/log.h"
@@ -29,17 +29,6 @@ bool canPlaceCalls(const std::shared_ptr<VarnelUnified::TelephonyService>& telep
            status == VarnelUnified::ConnectionStatus::ConnectedInKELBMode;
 }
 
-// Frees the message box's strings however the box ends.
-struct MessageBoxStrings {
-    OrlimMessageBoxParams params{};
-    ~MessageBoxStrings() {
-        SysFreeString(params.caption);
-        SysFreeString(params.heading);
-        SysFreeString(params.body);
-        SysFreeString(params.checkBoxText);
-    }
-};
-
 }  // namespace
 
 bool OrlimCallHistoryPanel::IsLineUnavailable(std::uint32_t lineId) const {
@@ -51,8 +40,8 @@ bool OrlimCallHistoryPanel::IsLineUnavailable(std::uint32_t lineId) const {
 
 HRESULT OrlimCallHistoryPanel::ShowLineUnavailableConfirmWindow(std::int32_t& dialResult, UINT headingId,
                                                                 std::int32_t primaryLineId) {
-    MessageBoxStrings strings;
-    OrlimMessageBoxParams& params = strings.params;
+    HostMessageBox box;
+    OrlimMessageBoxParams& params = box.params;
     params.caption = g_host ? g_host->getMessageBoxCaption() : SysAllocString(L"");
     params.heading = SysAllocString(LUMLocalizationHelper::GetLocalizedCString(g_resourceInstance, headingId).c_str());
     const std::wstring primary = std::to_wstring(primaryLineId);
@@ -69,13 +58,8 @@ HRESULT OrlimCallHistoryPanel::ShowLineUnavailableConfirmWindow(std::int32_t& di
     CH_TRACE_DISPLAY(L"WINDOW_ON", L"MessageBox", L"Call history with invalid or unregistered LineID confirmation dialog",
                      "OrlimCallHistoryPanel::ShowLineUnavailableConfirmWindow");
 
-    IOrlimMessageBoxHost* messageBox = nullptr;
-    if (!g_host || FAILED(g_host->QueryInterface(IID_IOrlimMessageBoxHost, reinterpret_cast<void**>(&messageBox))) ||
-        !messageBox)
-        return E_NOINTERFACE;
     LONG result = dialResult;
-    const HRESULT shown = messageBox->showMessageBox(0, m_hWnd, &params, 0, &result, 0);
-    messageBox->Release();
+    const HRESULT shown = box.Show(m_hWnd, result);
     if (SUCCEEDED(shown)) dialResult = static_cast<std::int32_t>(result);
     return shown;
 }

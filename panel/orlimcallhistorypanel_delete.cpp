@@ -3,9 +3,8 @@
 #include <string>
 
 #include "com/bstr.h"
-#include "host/iids.h"
-#include "host/iorlimmessageboxhost.h"
 #include "item/orlimcallhistoryitem.h"
+#include "panel/hostmessagebox.h"
 #include "panel/orlimcallhistorypanel.h"
 #include "plugin/globals.h"
 #include "plugin/log.h"
@@ -30,12 +29,9 @@ std::wstring localized(UINT id) { return LUMLocalizationHelper::GetUnformattedLo
 }  // namespace
 
 bool OrlimCallHistoryPanel::ShowMessageBox(LONG& result, LONG buttonSet, UINT headingId, UINT bodyId) {
-    IOrlimMessageBoxHost* messageBox = nullptr;
-    if (!g_host || FAILED(g_host->QueryInterface(IID_IOrlimMessageBoxHost, reinterpret_cast<void**>(&messageBox))) ||
-        !messageBox)
-        return false;
-    OrlimMessageBoxParams params{};
-    params.caption = g_host->getMessageBoxCaption();
+    HostMessageBox box;
+    OrlimMessageBoxParams& params = box.params;
+    params.caption = g_host ? g_host->getMessageBoxCaption() : SysAllocString(L"");
     params.heading = SysAllocString(localized(headingId).c_str());
     params.body = SysAllocString(localized(bodyId).c_str());
     params.checkBoxText = SysAllocString(localized(res::kStrDoNotShowAgain).c_str());
@@ -43,13 +39,7 @@ bool OrlimCallHistoryPanel::ShowMessageBox(LONG& result, LONG buttonSet, UINT he
     params.value1 = kMessageBoxFirstValue;
     params.buttonSet = buttonSet;
     params.value3 = 0;
-    const HRESULT shown = messageBox->showMessageBox(0, m_hWnd, &params, 0, &result, 0);
-    messageBox->Release();
-    SysFreeString(params.caption);
-    SysFreeString(params.heading);
-    SysFreeString(params.body);
-    SysFreeString(params.checkBoxText);
-    return SUCCEEDED(shown);
+    return SUCCEEDED(box.Show(m_hWnd, result));
 }
 
 LRESULT OrlimCallHistoryPanel::OnDeleteEvents() {

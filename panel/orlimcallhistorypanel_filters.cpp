@@ -32,26 +32,6 @@ constexpr LONG kTaskbarCounterKind = 90;
 constexpr std::int32_t kKindCallType[] = {0, 2, 3, 1};
 constexpr UINT kKindButtonText[] = {res::kStrAll, res::kStrOutgoing, res::kStrIncoming, res::kStrMissed};
 
-bool isAnonymousName(const std::string& name) {
-    static const char* const kAnonymous[] = {"Private", "Unknown", "Anonymous", "private", "unknown", "anonymous"};
-    return std::any_of(std::begin(kAnonymous), std::end(kAnonymous), [&](const char* n) { return name == n; });
-}
-
-// The URI texts of an item when the contact has a URI, else the record's number.
-void fillAddress(OrlimSelectedItem& item, const std::shared_ptr<VarnelUnified::Contact>& contact,
-                 const std::shared_ptr<VarnelUnified::CommunicationHistoryItem>& record, bool withNumber) {
-    const std::string uri = contact ? contact->getUri() : std::string();
-    if (!contact || uri.empty()) {
-        if (withNumber && record) item.properties[L"PhoneNumber"] = orlim::toWideString(record->getRemoteNumber());
-        return;
-    }
-    const std::wstring wideUri = orlim::toWideString(uri);
-    item.text5 = wideUri;
-    item.text4 = orlim::toWideString(contact->getEmailAddress());
-    item.text3 = wideUri;
-    item.text2 = wideUri;
-}
-
 }  // namespace
 
 HWND OrlimCallHistoryPanel::ToggleDropDown(HWND button, UINT layoutObject) {
@@ -260,7 +240,7 @@ void OrlimCallHistoryPanel::FillSelectionContext(const std::vector<OrlimCallHist
         item.contact = row->GetContact();
         if (item.contact) item.text1 = orlim::toWideString(item.contact->getDisplayName());
         if (row->GetRecord()) item.lineId = static_cast<std::int32_t>(row->GetRecord()->getLineId());
-        fillAddress(item, item.contact, row->GetRecord(), true);
+        OrlimCallHistoryItem::FillAddress(item, item.contact, row->GetRecord());
         context->selectedItems.push_back(std::move(item));
     }
 }
@@ -276,16 +256,11 @@ SelectionContext OrlimCallHistoryPanel::GetSelectionContext() {
         item.lineId = static_cast<std::int32_t>(record->getLineId());
         const std::string name = contact->getDisplayName();
         item.text1 = orlim::toWideString(name);
-        if (isAnonymousName(name)) {
-            // An anonymous caller has no number to call back.
-            const std::wstring uri = orlim::toWideString(contact->getUri());
-            item.text5 = uri;
-            item.text4 = orlim::toWideString(contact->getEmailAddress());
-            item.text3 = uri;
-            item.text2 = uri;
-        } else {
-            fillAddress(item, contact, record, true);
-        }
+        // An anonymous caller has no number to call back.
+        if (OrlimCallHistoryItem::IsWithheldName(name))
+            OrlimCallHistoryItem::SetAddressTexts(item, contact);
+        else
+            OrlimCallHistoryItem::FillAddress(item, contact, record);
         item.properties[L"HistoryEventID"] = std::to_wstring(record->getId());
         item.properties[L"CallBackType"] =
             record->getProtocolType() == static_cast<std::int32_t>(VarnelUnified::CommunicationHistoryCallProtocolType::ClientToClient)
