@@ -508,7 +508,6 @@ void OrlimCallHistoryPanel::CreateDetailView(HWND detailParent) {
     view->SetTabManager(m_owner);
     if (!view->Create(detailParent)) return;
     m_detailView = std::move(view);
-    m_detailViewCreated = true;
 }
 
 void OrlimCallHistoryPanel::OnDialPadClick() {}

@@ -101,7 +101,7 @@ public:
     // to the UI thread, where it runs at once when called there.
     void onTimerFired(varnel::Timer* timer) override;
 
-    bool HasDetailView() const { return m_detailViewCreated; }
+    bool HasDetailView() const { return m_detailView != nullptr; }
     void CreateDetailView(HWND detailParent);
     OrlimCallHistoryDetailView* GetDetailView() const { return m_detailView.get(); }
 
@@ -266,7 +266,6 @@ private:
     bool m_menuReady = false;
     bool m_dialpadOpened = false;
     int m_panelWidth = 0;
-    bool m_detailViewCreated = false;
     std::unique_ptr<OrlimCallHistoryDetailView> m_detailView;
     std::int32_t m_connectionStatus = 0;
     // The refresh timer; stopped before any other member goes, so no tick reaches a dying panel.

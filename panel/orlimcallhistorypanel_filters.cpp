@@ -296,16 +296,11 @@ std::shared_ptr<std::vector<std::string>> OrlimCallHistoryPanel::GetSelectedNumb
 void OrlimCallHistoryPanel::OnSelectionChanged() {
     m_previousSelection = m_currentSelection;
     m_currentSelection = GetSelectedRows();
-    if (m_currentSelection.size() == 1 && m_detailViewCreated && m_owner) {
-        auto previous = std::make_shared<OrlimSelectionContextStruct>(false);
-        FillSelectionContext(m_previousSelection, previous);
-        if (IOrlimToolbarHost* toolbars = m_owner->GetToolbarHost(); toolbars && !m_owner->m_detailToolbarCreated) {
+    if (m_currentSelection.size() == 1 && m_detailView && m_owner) {
+        if (!m_owner->m_detailToolbarCreated) {
             auto current = std::make_shared<OrlimSelectionContextStruct>(false);
             FillSelectionContext(m_currentSelection, current);
-            BSTR name = SysAllocString(L"CallHistoryDetailViewToolbar");
-            toolbars->createToolbar(m_owner->m_detailToolbarId, current, 2, name, 0);
-            SysFreeString(name);
-            m_owner->m_detailToolbarCreated = true;
+            m_owner->CreateDetailToolbar(current);
         }
         m_owner->UpdateDetailToolbar(m_currentSelection.front()->GetRecord());
         if (m_detailView) m_detailView->ShowRecord(GetSelectionContext());

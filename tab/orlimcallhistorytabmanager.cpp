@@ -137,6 +137,12 @@ void OrlimCallHistoryTabManager::UpdateListToolbar(std::shared_ptr<VarnelUnified
     m_toolbarHost->updateToolbar(m_listToolbarId, m_listToolbarName, std::move(record), std::move(context), 0);
 }
 
+void OrlimCallHistoryTabManager::CreateDetailToolbar(SelectionContext context) {
+    if (!m_toolbarHost || m_detailToolbarCreated) return;
+    m_toolbarHost->createToolbar(m_detailToolbarId, std::move(context), 2, m_detailToolbarName, 0);
+    m_detailToolbarCreated = true;
+}
+
 void OrlimCallHistoryTabManager::UpdateDetailToolbar(std::shared_ptr<VarnelUnified::CommunicationHistoryItem> record) {
     if (!m_panel || !m_toolbarHost) return;
     auto context = std::make_shared<OrlimSelectionContextStruct>(false);

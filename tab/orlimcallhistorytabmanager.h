@@ -46,6 +46,8 @@ public:
 
     // Toolbars: the rows' call buttons (list toolbar) and the detail view's actions.
     void UpdateListToolbar(std::shared_ptr<VarnelUnified::CommunicationHistoryItem> record, SelectionContext context);
+    // Announces the detail toolbar to the client, once per tab manager.
+    void CreateDetailToolbar(SelectionContext context);
     void UpdateDetailToolbar(std::shared_ptr<VarnelUnified::CommunicationHistoryItem> record);
     void ClickListToolbarButton(LONG buttonId, RECTF rect);
     void ClickDetailToolbarButton(LONG buttonId, HWND owner, RECT rect);
