@@ -254,13 +254,6 @@ OrlimCallHistoryItem* OrlimCallHistoryPanel::rowOf(HWND itemWindow) const {
     return static_cast<OrlimCallHistoryItem*>(m_listCtrl.GetItemData(itemWindow));
 }
 
-std::vector<OrlimCallHistoryItem*> OrlimCallHistoryPanel::GetRows() const {
-    std::vector<OrlimCallHistoryItem*> rows;
-    rows.reserve(m_rows.size());
-    ForEachRow([&](OrlimCallHistoryItem* row) { rows.push_back(row); });
-    return rows;
-}
-
 void OrlimCallHistoryPanel::forgetSelected(OrlimCallHistoryItem* row) {
     std::erase(m_currentSelection, row);
     std::erase(m_previousSelection, row);

@@ -156,8 +156,7 @@ public:
     void onMultilineUnavailable();
 
     CallHistoryListCtrlView& GetListCtrl() { return m_listCtrl; }
-    // Rows of the list that are valid (a row object and a live window), first to last.
-    std::vector<OrlimCallHistoryItem*> GetRows() const;
+    // Runs `f` on the rows of the list that are valid (a row object and a live window), first to last.
     template <class F>
     void ForEachRow(F&& f) const {
         for (const RowSlot& slot : m_rows)

@@ -95,10 +95,10 @@ LRESULT OrlimCallHistoryTabManager::OnCreate() {
 
 void OrlimCallHistoryTabManager::ApplyPhotoVisibility(bool show) {
     if (!m_panel) return;
-    for (OrlimCallHistoryItem* row : m_panel->GetRows()) {
+    m_panel->ForEachRow([this, show](OrlimCallHistoryItem* row) {
         row->SetTabManager(this);
         row->ShowAvatar(show);
-    }
+    });
 }
 
 void OrlimCallHistoryTabManager::SendCommand(int id) {
