@@ -239,7 +239,6 @@ HRESULT CCallHistoryPlugin::onTabAreaRegistered(LONG pluginId, LONG, HWND tabPar
         if (auto system = GetSystemService()) m_tabManager->m_presenceStyleFlag = system->isNewPresenceStyle();
         m_tabManager->Create(tabParent, m_pluginId, mHubID, GetContactService());
 
-        delete m_menuEventsManager;
         m_menuEventsManager = new MenuEventsManager(g_host, g_host ? g_host->newIdentifier() : 0, L"Delete",
                                                     L"CallHistoryDeleteCommand", m_tabManager);
 
