@@ -44,6 +44,19 @@ private:
     bool m_shift;
 };
 
+// Holds a mouse button down while its press is handled, as GetKeyState reports it on Windows for
+// the messages of the press (the focus change made in the press's default handling included).
+class HeldButton {
+public:
+    explicit HeldButton(int virtualKey) : m_key(virtualKey) { client::setKeyDown(m_key, true); }
+    ~HeldButton() { client::setKeyDown(m_key, false); }
+    HeldButton(const HeldButton&) = delete;
+    HeldButton& operator=(const HeldButton&) = delete;
+
+private:
+    int m_key;
+};
+
 WPARAM mouseFlags(unsigned modifiers, WPARAM buttons) {
     return buttons | ((modifiers & kCtrl) ? kMkControl : 0) | ((modifiers & kShift) ? kMkShift : 0);
 }
@@ -97,6 +110,16 @@ HWND focusTarget(HWND window) {
         if (w->native) break;
     }
     return nullptr;
+}
+
+// A left-button press as Windows delivers it: the window under the pointer gets the press first and
+// the focus moves in the press's default handling, while the button still reads as down. Whoever
+// gets the focus can therefore tell that it comes with a press (and the release that follows).
+void pressLeft(HWND target, UINT message, WPARAM flags, POINTF point) {
+    HWND focus = focusTarget(target);
+    HeldButton held(VK_LBUTTON);
+    deliverPointer(target, message, flags, point);
+    if (focus && win(focus)) setFocusWindow(focus);
 }
 
 HWND resolve(HWND native, POINTF point) {
@@ -200,8 +223,7 @@ HWND clickAt(HWND native, POINTF point, unsigned modifiers) {
     if (closePopupOnPress(target) || !win(target)) return target;
     HeldModifiers held(modifiers);
     moveHover(target, point);
-    if (HWND focus = focusTarget(target)) setFocusWindow(focus);
-    deliverPointer(target, WM_LBUTTONDOWN, mouseFlags(modifiers, kMkLButton), point);
+    pressLeft(target, WM_LBUTTONDOWN, mouseFlags(modifiers, kMkLButton), point);
     deliverPointer(target, WM_LBUTTONUP, mouseFlags(modifiers, 0), point);
     return target;
 }
@@ -217,10 +239,12 @@ HWND doubleClickAt(HWND native, POINTF point) {
     record("lum.input", {{"action", "doubleclick"}, {"window", describe(target)}});
     if (closePopupOnPress(target) || !win(target)) return target;
     moveHover(target, point);
-    if (HWND focus = focusTarget(target)) setFocusWindow(focus);
-    deliverPointer(target, WM_LBUTTONDOWN, kMkLButton, point);
+    pressLeft(target, WM_LBUTTONDOWN, kMkLButton, point);
     deliverPointer(target, WM_LBUTTONUP, 0, point);
-    deliverPointer(target, WM_LBUTTONDBLCLK, kMkLButton, point);
+    {
+        HeldButton held(VK_LBUTTON);
+        deliverPointer(target, WM_LBUTTONDBLCLK, kMkLButton, point);
+    }
     deliverPointer(target, WM_LBUTTONUP, 0, point);
     return target;
 }
