@@ -7,3 +7,11 @@ function(ch_warnings target)
     target_compile_options(${target} PRIVATE -Wno-restrict)
   endif()
 endfunction()
+
+# The standard headers nearly every file of the stand-in client, the simulator and the tests includes
+# are parsed once per target. The module is left out, so its files keep including all they use.
+function(ch_precompile target)
+  target_precompile_headers(${target} PRIVATE <string> <memory> <vector> <cstdint> <algorithm> <mutex>
+                            <map> <optional> <string_view> <functional> <array> <atomic> <set>
+                            <unordered_map> <deque> <chrono> <sstream>)
+endfunction()

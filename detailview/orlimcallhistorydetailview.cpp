@@ -1,14 +1,13 @@
 #include "detailview/orlimcallhistorydetailview.h"
 
+#include "item/displaytext.h"
 #include "lum/lumapp.h"
 #include "lum/lumcroppedimage.h"
 #include "lum/lumwindow.h"
 #include "lum/skincolorutils.h"
-#include "orlimutils/stringutils.h"
 #include "plugin/globals.h"
 #include "plugin/log.h"
 #include "pluginutils/lumlocalizationhelper.h"
-#include "pluginutils/phonenumbertypesstrings.h"
 #include "resources/ids.h"
 #include "tab/orlimcallhistorytabmanager.h"
 
@@ -160,7 +159,7 @@ void OrlimCallHistoryDetailView::ShowRecord(const SelectionContext& context) {
     if (m_currentContact && newUri != oldUri && m_avatarImage) m_avatarImage->setDefaultAvatarImage(m_defaultAvatar);
 
     if (!m_currentContact) {
-        SetNameText(std::string());
+        SetNameText(std::string(), std::wstring());
         if (!m_noContactAvatar)
             if (CLumApp* app = CLumApp::GetCurrentSession())
                 m_noContactAvatar = app->LoadPicture(g_resourceInstance, res::kPicAvatar100, CurrentDpi());
@@ -174,7 +173,7 @@ void OrlimCallHistoryDetailView::ShowRecord(const SelectionContext& context) {
             m_presenceButton.SetWindowText(L"");
         }
     } else {
-        SetNameText(m_currentContact->getDisplayName());
+        SetNameText(m_currentContact->getDisplayName(), property(*context, L"CallNumber"));
     }
 
     SetCallTypeText(property(*context, L"CallTypeString"));
@@ -189,10 +188,9 @@ void OrlimCallHistoryDetailView::ShowBlankView() {
     if (m_blankPane.m_hWnd && !(lumGetStyle(m_blankPane) & WS_VISIBLE)) show(m_blankPane, true);
 }
 
-void OrlimCallHistoryDetailView::SetNameText(const std::string& name) {
-    const std::wstring who =
-        name.empty() ? PhoneNumberTypesStrings::GetPhoneTypeString(VarnelUnified::PhoneNumberType::Other)
-                     : orlim::toWideString(name);
+void OrlimCallHistoryDetailView::SetNameText(const std::string& name, const std::wstring& recordedNumber) {
+    // The row's rule and cleaning: the view names the caller exactly as the list does.
+    const std::wstring who = chdisplay::CallerName(name, recordedNumber);
     if (m_nameText.m_hWnd) m_nameText.SetWindowText(who);
     setAccessibleText(m_addContactButton, L"add " + who + L" to contact");
     setAccessibleText(m_chatButton, L"chat with " + who);

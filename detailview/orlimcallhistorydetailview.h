@@ -35,6 +35,8 @@ public:
     // Creates the view's window from its layout object inside the client's detail area.
     bool Create(HWND parent);
 
+    // The person is the first selected item's contact; the texts are the context's properties
+    // ("CallTypeString", "CallDuration", "CallStartTime", and "CallNumber" for a contact without name).
     void ShowRecord(const SelectionContext& context);
     void ShowBlankView();
     // Applies the action buttons' enable and hidden flags to their controls.
@@ -48,7 +50,8 @@ private:
     void OnZoomed();
     UINT CurrentDpi() const;
     void LoadPictures(UINT dpi);
-    void SetNameText(const std::string& name);
+    // `name` is the contact's display name, `recordedNumber` the number the call was recorded with.
+    void SetNameText(const std::string& name, const std::wstring& recordedNumber);
     void SetCallTypeText(const std::wstring& text);
     void SetStartTimeText(const std::wstring& text);
 

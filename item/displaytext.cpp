@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "orlimutils/stringutils.h"
+#include "pluginutils/phonenumbertypesstrings.h"
 
 namespace chdisplay {
 namespace {
@@ -85,12 +86,32 @@ std::wstring finish(std::wstring text, bool cut) {
     return out;
 }
 
+template <typename Number>
+std::wstring callerName(std::string_view contactName, Number recordedNumber) {
+    if (!contactName.empty()) return ToDisplayText(contactName);
+    if (!recordedNumber.empty()) return ToDisplayText(recordedNumber);
+    return PhoneNumberTypesStrings::GetPhoneTypeString(VarnelUnified::PhoneNumberType::Other);
+}
+
 }  // namespace
 
 std::wstring ToDisplayText(std::string_view utf8) {
     const bool cut = utf8.size() > kMaxConvertedBytes;
     if (cut) utf8 = utf8.substr(0, kMaxConvertedBytes);
     return finish(orlim::toWideString(utf8), cut);
+}
+
+std::wstring ToDisplayText(std::wstring_view text) {
+    // One unit past the limit is enough to know that the text is cut.
+    return finish(std::wstring(text.substr(0, kMaxShownChars + 1)), false);
+}
+
+std::wstring CallerName(std::string_view contactName, std::string_view recordedNumber) {
+    return callerName(contactName, recordedNumber);
+}
+
+std::wstring CallerName(std::string_view contactName, std::wstring_view recordedNumber) {
+    return callerName(contactName, recordedNumber);
 }
 
 }  // namespace chdisplay

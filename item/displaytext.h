@@ -1,9 +1,10 @@
 // Remote-party texts (names, numbers, addresses, for-party) arrive from the network through the
-// history and telephony services. Before a row shows one it goes through ToDisplayText: it is
-// converted from UTF-8 (bad bytes become U+FFFD), cut to what a row can show, embedded NULs become
-// U+FFFD so nothing after them is lost silently, and directional embeddings, overrides and isolates
-// are balanced so that none of them reaches past the text into the rest of the row.
-// The text is never interpreted: no formatting, no escapes. Any thread.
+// history and telephony services. Before a row or the detail view shows one it goes through
+// ToDisplayText: it is converted from UTF-8 (bad bytes become U+FFFD), cut to what a row can show
+// (never inside a surrogate pair), embedded NULs become U+FFFD so nothing after them is lost
+// silently, and directional embeddings, overrides and isolates are balanced so that none of them
+// reaches past the text into the rest of the line.
+// The text is never interpreted: no formatting, no escapes. ToDisplayText runs on any thread.
 #pragma once
 
 #include <cstddef>
@@ -16,5 +17,14 @@ namespace chdisplay {
 inline constexpr std::size_t kMaxShownChars = 512;
 
 std::wstring ToDisplayText(std::string_view utf8);
+// The same for a remote text that is wide already (one carried in a selection context).
+std::wstring ToDisplayText(std::wstring_view text);
+
+// The name a caller is shown under, in a row's name line and in the detail view: the contact's
+// name; when that is empty, the number as the call recorded it; when that is empty too, the text of
+// number type 4. A caller who withheld their identity keeps the word their name gives ("Private").
+// UI thread (the number-type text is the client's).
+std::wstring CallerName(std::string_view contactName, std::string_view recordedNumber);
+std::wstring CallerName(std::string_view contactName, std::wstring_view recordedNumber);
 
 }  // namespace chdisplay

@@ -130,12 +130,13 @@ bool OrlimCallHistoryItem::SetRecord(std::shared_ptr<CommunicationHistoryItem> r
 std::int32_t OrlimCallHistoryItem::CallType() const { return m_record ? m_record->getCallType() : 0; }
 
 void OrlimCallHistoryItem::UpdateNameText() {
-    if (m_contact) {
-        m_displayName = m_contact->getDisplayName();
-        m_nameLine.SetText(chdisplay::ToDisplayText(m_displayName));
-    } else {
+    // Without a contact the row names nobody: the placeholder, as the detail view shows it.
+    if (!m_contact) {
         m_nameLine.SetText(numberTypeText(kPlaceholderNumberType));
+        return;
     }
+    m_displayName = m_contact->getDisplayName();
+    m_nameLine.SetText(chdisplay::CallerName(m_displayName, m_record ? m_record->getRemoteNumber() : std::string()));
 }
 
 bool OrlimCallHistoryItem::IsNamePlaceholder() const {

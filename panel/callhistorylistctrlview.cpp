@@ -1,6 +1,7 @@
 #include "panel/callhistorylistctrlview.h"
 
 #include "resources/ids.h"
+#include "win/win.h"
 
 BOOL CallHistoryListCtrlView::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam,
                                                    LRESULT& lResult, DWORD dwMsgMapID) {
@@ -39,6 +40,10 @@ bool CallHistoryListCtrlView::onChar(UINT character) {
 }
 
 void CallHistoryListCtrlView::onSetFocus() {
+    // Focus that comes with a press of the left button comes from a click, and its release selects
+    // the row clicked: selecting the first row here would count a call as seen that the user never
+    // looked at. Focus from the keyboard starts the selection at the top.
+    if (GetKeyState(VK_LBUTTON) & 0x8000) return;
     if (!GetSelectedItem() && GetItemCount() > 0) SetSelItem(GetFirstItem(), FALSE);
 }
 

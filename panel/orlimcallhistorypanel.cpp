@@ -489,7 +489,7 @@ void OrlimCallHistoryPanel::RefreshSkin() {
     });
     // Re-shown for the new skin's colours; a multiple selection stays blank.
     if (m_detailView && m_currentSelection.size() == 1) {
-        SelectionContext context = GetSelectionContext();
+        SelectionContext context = GetDetailContext();
         const OrlimSelectedItem* first = context ? (context->selectedItems.empty() ? &context->defaultItem
                                                                                    : &context->selectedItems.front())
                                                  : nullptr;

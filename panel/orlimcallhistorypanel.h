@@ -132,6 +132,9 @@ public:
     // Selection.
     void FillSelectionContext(const std::vector<OrlimCallHistoryItem*>& rows, const SelectionContext& context);
     SelectionContext GetSelectionContext();
+    // The selection's context as the detail view gets it: also "CallNumber", the number the shown
+    // record was made with, by which the view names a caller whose contact has no name.
+    SelectionContext GetDetailContext();
     std::shared_ptr<std::vector<std::string>> GetSelectedNumbers();
     std::vector<OrlimCallHistoryItem*> GetSelectedRows() const;
     // The row the list's keyboard selection is on, or null.

@@ -274,6 +274,17 @@ SelectionContext OrlimCallHistoryPanel::GetSelectionContext() {
     return context;
 }
 
+SelectionContext OrlimCallHistoryPanel::GetDetailContext() {
+    SelectionContext context = GetSelectionContext();
+    // The number goes to the view only: the client's commands and menus get the selection as it is.
+    for (OrlimCallHistoryItem* row : GetSelectedRows())
+        if (row->GetRecord() && row->GetContact()) {
+            context->contextProperties[L"CallNumber"] = orlim::toWideString(row->GetRecord()->getRemoteNumber());
+            break;
+        }
+    return context;
+}
+
 bool OrlimCallHistoryPanel::IsMultipleSelection() {
     int count = 0;
     for (OrlimCallHistoryItem* row : GetSelectedRows()) {
@@ -303,7 +314,7 @@ void OrlimCallHistoryPanel::OnSelectionChanged() {
             m_owner->CreateDetailToolbar(current);
         }
         m_owner->UpdateDetailToolbar(m_currentSelection.front()->GetRecord());
-        if (m_detailView) m_detailView->ShowRecord(GetSelectionContext());
+        if (m_detailView) m_detailView->ShowRecord(GetDetailContext());
     } else if (m_currentSelection.size() > 1 && m_detailView) {
         m_detailView->ShowBlankView();
     }

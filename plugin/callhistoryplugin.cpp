@@ -232,24 +232,26 @@ HRESULT CCallHistoryPlugin::onTabAreaRegistered(LONG pluginId, LONG, HWND tabPar
     CH_TRACE_ENTRY("CCallHistoryPlugin::onTabAreaRegistered");
     if (pluginId != m_pluginId) return S_OK;
     if (tabParent) {
+        // An earlier registration's contents go first: its observers would keep the old tab manager
+        // alive and answer every change twice.
+        removeConfigObservers();
+        releaseTabContents();
         m_tabManager = std::make_shared<OrlimCallHistoryTabManager>();
         if (auto system = GetSystemService()) m_tabManager->m_presenceStyleFlag = system->isNewPresenceStyle();
         m_tabManager->Create(tabParent, m_pluginId, mHubID, GetContactService());
 
-        delete m_menuEventsManager;
         m_menuEventsManager = new MenuEventsManager(g_host, g_host ? g_host->newIdentifier() : 0, L"Delete",
                                                     L"CallHistoryDeleteCommand", m_tabManager);
 
-        if (auto config = GetConfigService()) {
-            auto accessibility = config->getConfigValue(CHSUtils::getAccessiblePresenceKey());
-            m_accessibilityObserver = std::make_shared<ConfigValueChangedObserver>(accessibility);
-            if (accessibility) accessibility->addObserver(m_accessibilityObserver);
+        auto accessibility = configValue(CHSUtils::getAccessiblePresenceKey());
+        m_accessibilityObserver = std::make_shared<ConfigValueChangedObserver>(accessibility);
+        if (accessibility) accessibility->addObserver(m_accessibilityObserver);
 
-            auto photos = config->getConfigValue(CHSUtils::getShowPhotosKey());
-            applyExpiryDays();
-            m_photosObserver = std::make_shared<ConfigValueChangedObserver>(photos, m_tabManager);
-            if (photos) photos->addObserver(m_photosObserver);
-        }
+        auto photos = configValue(CHSUtils::getShowPhotosKey());
+        // Without a configuration service the panel still gets its expiry (none) and its first tick.
+        applyExpiryDays();
+        m_photosObserver = std::make_shared<ConfigValueChangedObserver>(photos, m_tabManager);
+        if (photos) photos->addObserver(m_photosObserver);
     }
     if (detailParent && m_tabManager && m_tabManager->GetPanel() && !m_tabManager->GetPanel()->HasDetailView())
         m_tabManager->GetPanel()->CreateDetailView(detailParent);
@@ -341,23 +343,30 @@ void CCallHistoryPlugin::RemoveCallHistoryTab() {
 
 HRESULT CCallHistoryPlugin::stopPlugin(LONG) {
     if (g_serviceFactory) {
-        if (auto config = GetConfigService()) {
-            if (auto accessibility = config->getConfigValue(CHSUtils::getAccessiblePresenceKey()))
-                accessibility->removeObserver(m_accessibilityObserver);
-            if (auto photos = config->getConfigValue(CHSUtils::getShowPhotosKey()))
-                photos->removeObserver(m_photosObserver);
-        }
+        removeConfigObservers();
         if (m_loggedin) stopFeatureSets();
         disconnect(m_stateChangedConnection);
         disconnect(m_themeConnection);
     }
+    releaseTabContents();
+    if (auto* app = CLumApp::GetCurrentSession()) app->UnloadResource(g_resourceInstance);
+    return S_OK;
+}
+
+void CCallHistoryPlugin::removeConfigObservers() {
+    if (m_accessibilityObserver)
+        if (auto accessibility = configValue(CHSUtils::getAccessiblePresenceKey()))
+            accessibility->removeObserver(m_accessibilityObserver);
+    if (m_photosObserver)
+        if (auto photos = configValue(CHSUtils::getShowPhotosKey())) photos->removeObserver(m_photosObserver);
+}
+
+void CCallHistoryPlugin::releaseTabContents() {
     delete m_menuEventsManager;
     m_menuEventsManager = nullptr;
     m_accessibilityObserver.reset();
     m_photosObserver.reset();
     m_tabManager.reset();
-    if (auto* app = CLumApp::GetCurrentSession()) app->UnloadResource(g_resourceInstance);
-    return S_OK;
 }
 
 void CCallHistoryPlugin::OnThemeChanged() {

@@ -116,6 +116,10 @@ private:
     static void disconnect(std::weak_ptr<VarnelUnified::NotifierConnection>& connection);
     void stopFeatureSets();
     void applyExpiryDays();
+    // Takes both observers off their configuration values.
+    void removeConfigObservers();
+    // Drops the tab's contents: menu events manager, observers and tab manager.
+    void releaseTabContents();
 
     std::shared_ptr<FeatureSetLifecycleListener> m_featureSetListener;
     bool m_loggedin = false;

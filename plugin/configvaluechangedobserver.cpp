@@ -17,13 +17,14 @@ void loadSkin(const std::wstring& skin) {
 
 void ConfigValueChangedObserver::onValueChanged() {
     if (!m_value) return;
-    // The text is read anew for each comparison: it may change under us.
+    // Keys and texts are compared ignoring case, as the client spells them either way. The text is
+    // read anew for each comparison: it may change under us.
     auto is = [this](const std::string& text) { return orlim::caseInsensitiveStringEquals(m_value->getValue(), text); };
     if (is(CHSUtils::getEnableAccessiblePresenceValue())) {
         loadSkin(L"SKIN_ACCESSIBILITY_ENABLED");
     } else if (is(CHSUtils::getDisableAccessiblePresenceValue())) {
         loadSkin(SkinColorUtils::GetCurrentThemeSkinRes());
-    } else if (m_value->getKey() == CHSUtils::getShowPhotosKey() && m_tabManager) {
+    } else if (orlim::caseInsensitiveStringEquals(m_value->getKey(), CHSUtils::getShowPhotosKey()) && m_tabManager) {
         if (is(CHSUtils::getTrueValue()) || is(CHSUtils::getPhotosFullView()))
             m_tabManager->ApplyPhotoVisibility(true);
         else if (is(CHSUtils::getFalseValue()) || is(CHSUtils::getPhotosCompactView()))

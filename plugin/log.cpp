@@ -14,9 +14,23 @@ std::string moduleFileName() {
     return std::string(buffer.data());
 }
 
+// A class split over several files by concern ("orlimcallhistorypanel_filters.cpp") keeps one source
+// name: its lines name the class's main file ("orlimcallhistorypanel.cpp").
+std::string sourcePath(const char* file) {
+    std::string path(file ? file : "");
+    const std::size_t name = path.find_last_of("/\\") + 1;  // npos + 1 == 0
+    const std::size_t concern = path.find('_', name);
+    if (concern == std::string::npos) return path;
+    const std::size_t extension = path.find('.', concern);
+    path.erase(concern, extension == std::string::npos ? std::string::npos : extension - concern);
+    return path;
+}
+
 }  // namespace
 
-void chlog::deliver(int level, const char* file, int line, const char* function, const std::wstring& message) {
+void chlog::deliver(int level, const char* sourceFile, int line, const char* function, const std::wstring& message) {
+    const std::string path = sourcePath(sourceFile);
+    const char* file = path.c_str();
     if ((level == 2 || level == 3) && IsDebuggerPresent()) {
         OutputDebugStringW(message.c_str());
         std::string location = std::string("\r\n") + file + "(" + std::to_string(line) + ") : function [" + function + "]";
@@ -30,7 +44,7 @@ namespace {
 // The queue record goes to the client's automation queue, the log copy to the host's UI trace.
 void deliverUiAction(const std::wstring& record, bool uiTrace, const char* file, int line, const char* function) {
     if (uiTrace) AutomationUtils::GetClientInstance()->Enqueue(record);
-    g_host->logUiTrace(4, file, moduleFileName(), line, function, L"[Orlim]-[UI_ACTION]-" + record);
+    g_host->logUiTrace(4, sourcePath(file).c_str(), moduleFileName(), line, function, L"[Orlim]-[UI_ACTION]-" + record);
 }
 
 }  // namespace
@@ -82,5 +96,5 @@ void TraceUiDisplay(std::wstring_view type, std::wstring_view identifier, std::w
     record += description;
     record += L"]";
     if (g_host->isUiTraceEnabled()) AutomationUtils::GetTestInstance()->Enqueue(record);
-    if (g_host->isLogEnabled(4)) g_host->logUiTrace(4, file, moduleFileName(), line, function, record);
+    if (g_host->isLogEnabled(4)) g_host->logUiTrace(4, sourcePath(file).c_str(), moduleFileName(), line, function, record);
 }

@@ -59,7 +59,9 @@ SecureStringData::~SecureStringData() {
 
 void EncryptSecureString(SecureStringData& holder, const char* text, std::size_t length) {
     if (!text) return;
-    holder.state = length == 0 ? kStateEmpty : kStateEncrypted;
+    // Encrypted only once the new ciphertext is there: a step that fails or throws on the way leaves
+    // a holder that says it has nothing usable.
+    holder.state = kStateEmpty;
     if (length == 0) return;
 
     KeyBuffer key;
@@ -76,10 +78,7 @@ void EncryptSecureString(SecureStringData& holder, const char* text, std::size_t
     holder.ciphertextCapacity = 0;
     holder.ciphertextLength = 0;
     // The cipher counts in int; a text it cannot take is not encrypted at all.
-    if (length > static_cast<std::size_t>(INT_MAX) - kCiphertextSlack) {
-        holder.state = kStateEmpty;
-        return;
-    }
+    if (length > static_cast<std::size_t>(INT_MAX) - kCiphertextSlack) return;
     holder.ciphertext = allocateFilled(length + kCiphertextSlack);
     holder.ciphertextCapacity = length + kCiphertextSlack;
     holder.ciphertextLength = holder.ciphertextCapacity;
@@ -93,10 +92,9 @@ void EncryptSecureString(SecureStringData& holder, const char* text, std::size_t
         EVP_EncryptUpdate(context.get(), holder.ciphertext, &updated, reinterpret_cast<const unsigned char*>(text),
                           static_cast<int>(length)) == 1 &&
         EVP_EncryptFinal_ex(context.get(), holder.ciphertext + updated, &finished) == 1;
-    if (encrypted)
-        holder.ciphertextLength = static_cast<std::size_t>(updated) + static_cast<std::size_t>(finished);
-    else
-        holder.state = kStateEmpty;
+    if (!encrypted) return;
+    holder.ciphertextLength = static_cast<std::size_t>(updated) + static_cast<std::size_t>(finished);
+    holder.state = kStateEncrypted;
 }
 
 VarnelUnified::SecureString MakeSecureString(const char* text, std::size_t length) {

@@ -44,11 +44,25 @@ private:
     bool m_shift;
 };
 
+// Holds a mouse button down while its press is handled, as GetKeyState reports it on Windows for
+// the messages of the press (the focus change made in the press's default handling included).
+class HeldButton {
+public:
+    explicit HeldButton(int virtualKey) : m_key(virtualKey) { client::setKeyDown(m_key, true); }
+    ~HeldButton() { client::setKeyDown(m_key, false); }
+    HeldButton(const HeldButton&) = delete;
+    HeldButton& operator=(const HeldButton&) = delete;
+
+private:
+    int m_key;
+};
+
 WPARAM mouseFlags(unsigned modifiers, WPARAM buttons) {
     return buttons | ((modifiers & kCtrl) ? kMkControl : 0) | ((modifiers & kShift) ? kMkShift : 0);
 }
 
-// Mouse coordinates go in the client coordinates of the native window hosting the element.
+// Element pointer messages carry the point in the client coordinates of the native window hosting
+// the element, in toolkit units (the frame of its rectangles); WM_CONTEXTMENU the screen point.
 LPARAM pointParam(POINTF point) {
     return MAKELPARAM(static_cast<int>(std::lround(point.x)), static_cast<int>(std::lround(point.y)));
 }
@@ -99,22 +113,31 @@ HWND focusTarget(HWND window) {
     return nullptr;
 }
 
-HWND resolve(HWND native, POINTF point) {
-    Window* n = win(native);
-    if (!n) return nullptr;
-    HWND target = windowAt(native, point);
-    if (!target || !enabledChain(target)) return nullptr;
-    return target;
+// A left-button press as Windows delivers it: the window under the pointer gets the press first and
+// the focus moves in the press's default handling, while the button still reads as down. Whoever
+// gets the focus can therefore tell that it comes with a press (and the release that follows).
+void pressLeft(HWND target, UINT message, WPARAM flags, POINTF point) {
+    HWND focus = focusTarget(target);
+    HeldButton held(VK_LBUTTON);
+    deliverPointer(target, message, flags, point);
+    if (focus && win(focus)) setFocusWindow(focus);
 }
 
-// The middle of a window in its host's client coordinates, and the host.
-std::pair<HWND, POINTF> middleOf(HWND window) {
-    Window* w = win(window);
-    if (!w || !isVisible(*w)) return {nullptr, {0, 0}};
-    flushLayouts();
-    HWND host = nativeHost(window);
-    RECTF r = hostRect(*w);
-    return {host, POINTF{(r.left + r.right) / 2, (r.top + r.bottom) / 2}};
+// A pixel of the native window's client area in its units.
+POINTF toUnits(HWND native, POINTF pixels) {
+    Window* n = win(native);
+    const float scale = n ? pixelsPerUnit(*n) : 1.0f;
+    return {pixels.x / scale, pixels.y / scale};
+}
+
+// The window under a pixel of the native window's client area that takes input, and the point there
+// in units.
+std::pair<HWND, POINTF> resolve(HWND native, POINTF pixels) {
+    if (!win(native)) return {nullptr, {0, 0}};
+    const POINTF point = toUnits(native, pixels);
+    HWND target = windowAt(native, point);
+    if (!target || !enabledChain(target)) return {nullptr, point};
+    return {target, point};
 }
 
 // A press outside the open popup closes it; a press on the popup's own button only closes it.
@@ -193,43 +216,53 @@ HWND hoveredWindow() {
     return g_hover;
 }
 
-HWND clickAt(HWND native, POINTF point, unsigned modifiers) {
-    HWND target = resolve(native, point);
+std::pair<HWND, POINTF> pointOver(HWND window) {
+    Window* w = win(window);
+    if (!w || !isVisible(*w)) return {nullptr, {0, 0}};
+    flushLayouts();
+    HWND host = nativeHost(window);
+    Window* h = win(host);
+    if (!h) return {nullptr, {0, 0}};
+    const RECTF r = hostRect(*w);
+    const float scale = pixelsPerUnit(*h);
+    return {host, POINTF{(r.left + r.right) / 2 * scale, (r.top + r.bottom) / 2 * scale}};
+}
+
+HWND clickAt(HWND native, POINTF pixels, unsigned modifiers) {
+    auto [target, point] = resolve(native, pixels);
     if (!target) return nullptr;
     record("lum.input", {{"action", "click"}, {"window", describe(target)}});
     if (closePopupOnPress(target) || !win(target)) return target;
     HeldModifiers held(modifiers);
     moveHover(target, point);
-    if (HWND focus = focusTarget(target)) setFocusWindow(focus);
-    deliverPointer(target, WM_LBUTTONDOWN, mouseFlags(modifiers, kMkLButton), point);
+    pressLeft(target, WM_LBUTTONDOWN, mouseFlags(modifiers, kMkLButton), point);
     deliverPointer(target, WM_LBUTTONUP, mouseFlags(modifiers, 0), point);
     return target;
 }
 
 HWND click(HWND window, unsigned modifiers) {
-    auto [host, point] = middleOf(window);
+    auto [host, point] = pointOver(window);
     return host ? clickAt(host, point, modifiers) : nullptr;
 }
 
-HWND pressAt(HWND native, POINTF point, unsigned modifiers) {
-    HWND target = resolve(native, point);
+HWND pressAt(HWND native, POINTF pixels, unsigned modifiers) {
+    auto [target, point] = resolve(native, pixels);
     if (!target) return nullptr;
     record("lum.input", {{"action", "press"}, {"window", describe(target)}});
     if (closePopupOnPress(target) || !win(target)) return target;
     HeldModifiers held(modifiers);
     moveHover(target, point);
-    if (HWND focus = focusTarget(target)) setFocusWindow(focus);
-    deliverPointer(target, WM_LBUTTONDOWN, mouseFlags(modifiers, kMkLButton), point);
+    pressLeft(target, WM_LBUTTONDOWN, mouseFlags(modifiers, kMkLButton), point);
     return target;
 }
 
 HWND press(HWND window, unsigned modifiers) {
-    auto [host, point] = middleOf(window);
+    auto [host, point] = pointOver(window);
     return host ? pressAt(host, point, modifiers) : nullptr;
 }
 
-HWND releaseAt(HWND native, POINTF point, unsigned modifiers) {
-    HWND target = resolve(native, point);
+HWND releaseAt(HWND native, POINTF pixels, unsigned modifiers) {
+    auto [target, point] = resolve(native, pixels);
     if (!target) return nullptr;
     record("lum.input", {{"action", "release"}, {"window", describe(target)}});
     HeldModifiers held(modifiers);
@@ -239,7 +272,7 @@ HWND releaseAt(HWND native, POINTF point, unsigned modifiers) {
 }
 
 HWND release(HWND window, unsigned modifiers) {
-    auto [host, point] = middleOf(window);
+    auto [host, point] = pointOver(window);
     return host ? releaseAt(host, point, modifiers) : nullptr;
 }
 
@@ -253,27 +286,29 @@ bool invoke(HWND button) {
     return true;
 }
 
-HWND doubleClickAt(HWND native, POINTF point) {
-    HWND target = resolve(native, point);
+HWND doubleClickAt(HWND native, POINTF pixels) {
+    auto [target, point] = resolve(native, pixels);
     if (!target) return nullptr;
     record("lum.input", {{"action", "doubleclick"}, {"window", describe(target)}});
     if (closePopupOnPress(target) || !win(target)) return target;
     moveHover(target, point);
-    if (HWND focus = focusTarget(target)) setFocusWindow(focus);
-    deliverPointer(target, WM_LBUTTONDOWN, kMkLButton, point);
+    pressLeft(target, WM_LBUTTONDOWN, kMkLButton, point);
     deliverPointer(target, WM_LBUTTONUP, 0, point);
-    deliverPointer(target, WM_LBUTTONDBLCLK, kMkLButton, point);
+    {
+        HeldButton held(VK_LBUTTON);
+        deliverPointer(target, WM_LBUTTONDBLCLK, kMkLButton, point);
+    }
     deliverPointer(target, WM_LBUTTONUP, 0, point);
     return target;
 }
 
 HWND doubleClick(HWND window) {
-    auto [host, point] = middleOf(window);
+    auto [host, point] = pointOver(window);
     return host ? doubleClickAt(host, point) : nullptr;
 }
 
-HWND rightClickAt(HWND native, POINTF point) {
-    HWND target = resolve(native, point);
+HWND rightClickAt(HWND native, POINTF pixels) {
+    auto [target, point] = resolve(native, pixels);
     if (!target) return nullptr;
     record("lum.input", {{"action", "rightclick"}, {"window", describe(target)}});
     if (closePopupOnPress(target) || !win(target)) return target;
@@ -281,32 +316,32 @@ HWND rightClickAt(HWND native, POINTF point) {
     deliverPointer(target, WM_RBUTTONDOWN, kMkRButton, point);
     deliverPointer(target, WM_RBUTTONUP, 0, point);
     if (!win(target)) return target;
-    POINTF screen = point;
-    lumClientToScreen(native, &screen);
+    const POINTF origin = screenOrigin(native);
+    const POINTF screen{origin.x + pixels.x, origin.y + pixels.y};
     dispatch(target, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(target), pointParam(screen));
     return target;
 }
 
 HWND rightClick(HWND window) {
-    auto [host, point] = middleOf(window);
+    auto [host, point] = pointOver(window);
     return host ? rightClickAt(host, point) : nullptr;
 }
 
-HWND hoverAt(HWND native, POINTF point) {
-    HWND target = resolve(native, point);
+HWND hoverAt(HWND native, POINTF pixels) {
+    auto [target, point] = resolve(native, pixels);
     moveHover(target, point);
     return target;
 }
 
 HWND hover(HWND window) {
-    auto [host, point] = middleOf(window);
+    auto [host, point] = pointOver(window);
     return host ? hoverAt(host, point) : nullptr;
 }
 
 void leave() { moveHover(nullptr, {0, 0}); }
 
-bool wheelAt(HWND native, POINTF point, int notches) {
-    HWND target = resolve(native, point);
+bool wheelAt(HWND native, POINTF pixels, int notches) {
+    HWND target = resolve(native, pixels).first;
     for (Window* w = win(target); w; w = win(w->parent)) {
         if (w->cls != WindowClass::ScrollBox) continue;
         LumScrollState state = lumScrollBoxGetState(w->handle);
@@ -350,8 +385,8 @@ void pressKey(UINT virtualKey, unsigned modifiers) {
 
 void setFocus(HWND window) { setFocusWindow(window); }
 
-void resize(HWND topLevel, float width, float height) {
-    lumSetWindowPos(topLevel, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+void resize(HWND window, float width, float height) {
+    lumSetWindowPos(window, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void changeDpi(HWND root, UINT dpi) { setDpi(root, dpi); }

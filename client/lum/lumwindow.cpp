@@ -25,6 +25,8 @@ POINTF parentOriginInHost(const Window& w) {
     return originInHost(*p);
 }
 
+bool topLevel(const Window& w) { return w.native && !win(w.parent); }
+
 // Whether the window's parent or one above it is a list item (which the list places).
 bool insideItem(const Window& w) {
     for (const Window* p = win(w.parent); p && !p->native; p = win(p->parent))
@@ -175,6 +177,11 @@ BOOL lumSetWindowPos(HWND window, HWND, float x, float y, float cx, float cy, UI
         w->y = ny;
     }
     if (!(flags & SWP_NOSIZE)) {
+        // A top-level window is placed on the screen, so its size comes in pixels too.
+        if (topLevel(*w)) {
+            cx /= pixelsPerUnit(*w);
+            cy /= pixelsPerUnit(*w);
+        }
         cx = std::max(0.0f, cx);
         cy = std::max(0.0f, cy);
         sized = !sameSize(cx, w->w) || !sameSize(cy, w->h);
@@ -209,7 +216,8 @@ BOOL lumGetWindowRect(HWND window, RECTF* rect) {
     flushLayouts();
     if (w->native) {
         POINTF origin = screenOrigin(window);
-        *rect = RECTF{origin.x, origin.y, origin.x + w->w, origin.y + w->h};
+        const float scale = pixelsPerUnit(*w);
+        *rect = RECTF{origin.x, origin.y, origin.x + w->w * scale, origin.y + w->h * scale};
     } else {
         *rect = hostRect(*w);
     }
@@ -226,24 +234,22 @@ BOOL lumGetClientRect(HWND window, RECTF* rect) {
 
 BOOL lumClientToScreen(HWND window, POINTF* point) {
     if (!win(window) || !point) return FALSE;
-    POINTF origin = screenOrigin(nativeHost(window));
-    point->x += origin.x;
-    point->y += origin.y;
+    *point = toScreen(nativeHost(window), *point);
     return TRUE;
 }
 
 BOOL lumClientToScreen(HWND window, RECTF* rect) {
     if (!win(window) || !rect) return FALSE;
-    POINTF origin = screenOrigin(nativeHost(window));
-    rect->left += origin.x;
-    rect->right += origin.x;
-    rect->top += origin.y;
-    rect->bottom += origin.y;
+    HWND host = nativeHost(window);
+    const POINTF topLeft = toScreen(host, {rect->left, rect->top});
+    const POINTF bottomRight = toScreen(host, {rect->right, rect->bottom});
+    *rect = RECTF{topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
     return TRUE;
 }
 
 BOOL lumScreenToClient(HWND window, POINTF* point) {
     if (!win(window) || !point) return FALSE;
+    // Pixels stay pixels, as ScreenToClient gives them: the caller scales to units by DPI / 96.
     POINTF origin = screenOrigin(nativeHost(window));
     point->x -= origin.x;
     point->y -= origin.y;

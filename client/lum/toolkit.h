@@ -5,6 +5,8 @@
 // Coordinates: a native window's rectangle is in screen coordinates (a child native window's
 // position is kept relative to its parent's client area); an element's rectangle is in the client
 // coordinates of the native window that hosts it. WindowInfo gives both.
+// Units: client coordinates are toolkit units (pixels at 96 DPI); the screen, a top-level window's
+// place and the points user input is given at are device pixels, DPI / 96 per unit.
 #pragma once
 
 #include <cstdarg>
@@ -12,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "client/lum/resourcemodel.h"
@@ -22,7 +25,8 @@ namespace client::lum {
 // ---- Setup ----
 
 // A native window of the client (hub, tab parent, detail area), shown. Without a parent it is a
-// top-level window at `rect` on the screen; with one, `rect` is in the parent's client coordinates.
+// top-level window at `rect` on the screen (it starts at 96 DPI, where pixels are units); with one,
+// `rect` is in the parent's client coordinates and the window takes the parent's DPI.
 HWND createHostWindow(const std::wstring& name, RECTF rect, HWND parent = nullptr);
 
 // The current theme's skin resource ("SKIN_DEFAULT" at start) and the high-contrast setting.
@@ -81,8 +85,8 @@ struct WindowInfo {
     std::string kind;            // "native", "manage", "window", "pushbutton", "static", "edit", ...
     bool native = false;
     bool popup = false;
-    RECTF rect{};                // in the host's client coordinates (a native window: its client area)
-    RECTF screenRect{};
+    RECTF rect{};                // in the host's client coordinates (a native window: its client area), units
+    RECTF screenRect{};          // on the screen, pixels
     bool ownVisible = false;     // its WS_VISIBLE bit
     bool visible = false;        // itself and every ancestor
     bool enabled = false;
@@ -130,30 +134,34 @@ std::vector<PaintOp> paint(HWND window);
 
 enum Modifiers : unsigned { kNone = 0, kCtrl = 1, kShift = 2 };
 
-// Pointer at a point of a native window's client area (the deepest visible window there gets it)
-// or over the middle of a window. Each returns the window that got the input, or null.
-HWND clickAt(HWND native, POINTF point, unsigned modifiers = kNone);
+// Pointer at a pixel of a native window's client area (the deepest visible window there gets it,
+// with the point in units) or over the middle of a window. Each returns the window that got the
+// input, or null.
+HWND clickAt(HWND native, POINTF pixels, unsigned modifiers = kNone);
 HWND click(HWND window, unsigned modifiers = kNone);
 // The two halves of a click, for a press held over time or released elsewhere: the press goes to
 // the window under the pointer (which gets the focus), the release to the window under the pointer
 // then, which may be another one.
-HWND pressAt(HWND native, POINTF point, unsigned modifiers = kNone);
+HWND pressAt(HWND native, POINTF pixels, unsigned modifiers = kNone);
 HWND press(HWND window, unsigned modifiers = kNone);
-HWND releaseAt(HWND native, POINTF point, unsigned modifiers = kNone);
+HWND releaseAt(HWND native, POINTF pixels, unsigned modifiers = kNone);
 HWND release(HWND window, unsigned modifiers = kNone);
 // An accessibility client's default action on a push button or menu item: the click notification
 // to its parent, without pointer or focus (also for a button that is not on screen). False, and
 // nothing sent, when it or an ancestor is disabled.
 bool invoke(HWND button);
-HWND doubleClickAt(HWND native, POINTF point);
+HWND doubleClickAt(HWND native, POINTF pixels);
 HWND doubleClick(HWND window);
-HWND rightClickAt(HWND native, POINTF point);  // also WM_CONTEXTMENU with the screen point
+HWND rightClickAt(HWND native, POINTF pixels);  // also WM_CONTEXTMENU with the screen point
 HWND rightClick(HWND window);
-HWND hoverAt(HWND native, POINTF point);        // WM_MOUSELEAVE to the window left, WM_MOUSEMOVE
+HWND hoverAt(HWND native, POINTF pixels);        // WM_MOUSELEAVE to the window left, WM_MOUSEMOVE
 HWND hover(HWND window);
-void leave();                                   // the pointer leaves for no window
-// Scroll wheel over a point: the scroll box under it moves by `notches` (positive: down).
-bool wheelAt(HWND native, POINTF point, int notches);
+void leave();                                    // the pointer leaves for no window
+// Scroll wheel over a pixel: the scroll box under it moves by `notches` (positive: down).
+bool wheelAt(HWND native, POINTF pixels, int notches);
+// Where the pointer goes for input over the middle of a visible window: its host and the pixel of
+// the host's client area (null host when the window is hidden or gone).
+std::pair<HWND, POINTF> pointOver(HWND window);
 void scrollTo(HWND scrollBox, float position);
 
 // Keyboard, to the focused window. A key down or character that the focused window does not take
@@ -168,7 +176,7 @@ void pressKey(UINT virtualKey, unsigned modifiers = kNone);
 void setFocus(HWND window);
 
 // Window changes a user makes.
-void resize(HWND topLevel, float width, float height);
+void resize(HWND window, float width, float height);  // units; pixels for a top-level window
 void changeDpi(HWND root, UINT dpi);  // same as setDpi
 // Clicks the item of the open popup whose control id or layout object is `key`; false when no
 // popup is open or it has no such visible item.

@@ -372,22 +372,26 @@ RECTF hostRect(const Window& window) {
     return RECTF{p.x, p.y, p.x + window.w, p.y + window.h};
 }
 
-POINTF screenOrigin(HWND native) {
-    Window* w = win(native);
+float pixelsPerUnit(const Window& window) { return window.dpi ? static_cast<float>(window.dpi) / 96.0f : 1.0f; }
+
+POINTF screenOrigin(HWND handle) {
+    Window* w = win(handle);
     if (!w) return {0, 0};
-    if (!w->native) {
-        POINTF host = screenOrigin(nativeHost(native));
-        POINTF at = originInHost(*w);
-        return {host.x + at.x, host.y + at.y};
-    }
-    POINTF p{w->x, w->y};
-    if (Window* parent = win(w->parent)) {
-        POINTF base = screenOrigin(parent->native ? parent->handle : nativeHost(parent->handle));
-        POINTF at = parent->native ? POINTF{0, 0} : originInHost(*parent);
-        p.x += base.x + at.x;
-        p.y += base.y + at.y;
-    }
-    return p;
+    if (!w->native) return toScreen(nativeHost(handle), originInHost(*w));
+    Window* parent = win(w->parent);
+    // A top-level window's place is on the screen already.
+    if (!parent) return {w->x, w->y};
+    // A child native window's place is in its parent's client area, in the parent's units.
+    POINTF at = parent->native ? POINTF{0, 0} : originInHost(*parent);
+    return toScreen(nativeHost(parent->handle), {at.x + w->x, at.y + w->y});
+}
+
+POINTF toScreen(HWND native, POINTF point) {
+    Window* n = win(native);
+    if (!n) return point;
+    const POINTF origin = screenOrigin(native);
+    const float scale = pixelsPerUnit(*n);
+    return {origin.x + point.x * scale, origin.y + point.y * scale};
 }
 
 bool isVisible(const Window& window) {

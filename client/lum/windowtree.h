@@ -56,7 +56,7 @@ struct Window {
     UINT ctrlId = 0;
     DWORD style = 0;
     DWORD exStyle = 0;
-    float x = 0;  // from the parent's origin (elements), the parent's client (natives) or the screen
+    float x = 0;  // from the parent's origin (elements), the parent's client (natives) or the screen (pixels)
     float y = 0;
     float w = 0;
     float h = 0;
@@ -125,14 +125,21 @@ void flushListMetrics();  // item widths and scroll positions only (no item posi
 void markLayoutDirty(CLumListCtrlView::State* list);  // the host changed: widths and positions
 void markItemsMoved(CLumListCtrlView::State* list);   // items came, went, moved, resized, showed, hid
 void forgetList(CLumListCtrlView::State* list);       // the list is going away
+// Units: every window's place and size are kept in toolkit units (pixels at 96 DPI), in the frame
+// lumwindow.h states, except that a top-level window's place is on the screen, in pixels. The screen
+// is in device pixels: a native window's client area holds pixelsPerUnit pixels per unit.
 POINTF originInHost(const Window& window);  // the element's top-left in its host's client area
 RECTF hostRect(const Window& window);
-POINTF screenOrigin(HWND native);           // the native window's client origin on the screen
+float pixelsPerUnit(const Window& window);  // the window's DPI / 96
+// The screen point, in pixels, of a native window's client origin, or of an element's top-left.
+POINTF screenOrigin(HWND window);
+// A point of the native window's client area in toolkit units, on the screen in pixels.
+POINTF toScreen(HWND native, POINTF point);
 bool isVisible(const Window& window);       // itself and every ancestor
 void setVisible(Window& window, bool visible);
 // Stacks the children of a vertical-flow window top-down again (see Entry::verticalFlow).
 void restack(HWND parent);
-HWND windowAt(HWND native, POINTF point);   // the deepest visible window under the point
+HWND windowAt(HWND native, POINTF point);   // the deepest visible window under the point (units)
 
 // Effective values.
 std::wstring textOf(const Window& window);

@@ -1,7 +1,6 @@
 #include "client/render/renderer.h"
 
 #include <cairo.h>
-#include <fontconfig/fontconfig.h>
 #include <librsvg/rsvg.h>
 #include <pango/pangocairo.h>
 
@@ -173,16 +172,6 @@ void drawText(cairo_t* cr, const Text& t, const Rect& r) {
     g_object_unref(layout);
 }
 
-// Pango and fontconfig keep their font caches for the life of the process; they are handed back at
-// exit so that leak checkers see only what the program itself kept.
-struct FontCaches {
-    ~FontCaches() {
-        pango_cairo_font_map_set_default(nullptr);
-        cairo_debug_reset_static_data();
-        FcFini();
-    }
-};
-
 }  // namespace
 
 Outcome writePng(const Scene& scene, const std::string& path) {
@@ -197,7 +186,6 @@ Outcome writePng(const Scene& scene, const std::string& path) {
         outcome.error = "the canvas is too large (" + std::to_string(pw) + "x" + std::to_string(ph) + ")";
         return outcome;
     }
-    static FontCaches caches;
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pw, ph);
     cairo_t* cr = cairo_create(surface);
     cairo_scale(cr, scene.scale, scene.scale);

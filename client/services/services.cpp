@@ -5,6 +5,7 @@
 #include "client/record/transcript.h"
 #include "client/services/securestring.h"
 #include "client/win/messageloop.h"
+#include "orlimutils/stringutils.h"
 #include "pluginutils/featuresetlifecyclelistener.h"
 
 namespace client {
@@ -87,7 +88,7 @@ void ConfigServiceImpl::set(const std::string& key, const std::string& text) {
     std::shared_ptr<ConfigValueImpl> existing;
     {
         std::lock_guard lock(m_mutex);
-        auto it = m_values.find(key);
+        auto it = find(key);
         if (it == m_values.end()) {
             m_values.emplace(key, std::make_shared<ConfigValueImpl>(key, text));
             return;
@@ -99,13 +100,26 @@ void ConfigServiceImpl::set(const std::string& key, const std::string& text) {
 
 void ConfigServiceImpl::unset(const std::string& key) {
     std::lock_guard lock(m_mutex);
-    m_values.erase(key);
+    if (auto it = find(key); it != m_values.end()) m_values.erase(it);
 }
 
 std::shared_ptr<ConfigValueImpl> ConfigServiceImpl::value(const std::string& key) const {
     std::lock_guard lock(m_mutex);
-    auto it = m_values.find(key);
+    auto it = find(key);
     return it == m_values.end() ? nullptr : it->second;
+}
+
+void ConfigServiceImpl::setKeysIgnoreCase(bool on) {
+    std::lock_guard lock(m_mutex);
+    m_keysIgnoreCase = on;
+}
+
+std::map<std::string, std::shared_ptr<ConfigValueImpl>>::const_iterator ConfigServiceImpl::find(
+    const std::string& key) const {
+    auto it = m_values.find(key);
+    if (it != m_values.end() || !m_keysIgnoreCase) return it;
+    return std::find_if(m_values.begin(), m_values.end(),
+                        [&](const auto& entry) { return orlim::caseInsensitiveStringEquals(entry.first, key); });
 }
 
 void ConfigServiceImpl::dropObservers() {

@@ -61,9 +61,16 @@ public:
     void unset(const std::string& key);
     std::shared_ptr<ConfigValueImpl> value(const std::string& key) const;
     void dropObservers();
+    // Off by default. On: keys are found ignoring ASCII case, as a registry-backed store finds them,
+    // and a value keeps the spelling of the key it was first set under (its getKey).
+    void setKeysIgnoreCase(bool on);
 
 private:
+    // The stored value for `key`, or end(). Caller holds m_mutex.
+    std::map<std::string, std::shared_ptr<ConfigValueImpl>>::const_iterator find(const std::string& key) const;
+
     mutable std::mutex m_mutex;
+    bool m_keysIgnoreCase = false;
     std::map<std::string, std::shared_ptr<ConfigValueImpl>> m_values;
 };
 

@@ -37,10 +37,14 @@ struct Builder {
     }
     render::Scene scene;
     std::vector<LumPicture> keep;  // the pictures' bytes must outlive the drawing
-    double originX = 0, originY = 0;
+    double originX = 0, originY = 0;  // screen pixels
+    double pixelsPerUnit = 1;         // the area's DPI / 96
 
+    // The scene is drawn in toolkit units, where the windows paint, texts measure and pictures
+    // are sized; the screen is in pixels.
     render::Rect place(const RECTF& screen) const {
-        return {screen.left - originX, screen.top - originY, screen.right - screen.left, screen.bottom - screen.top};
+        return {(screen.left - originX) / pixelsPerUnit, (screen.top - originY) / pixelsPerUnit,
+                (screen.right - screen.left) / pixelsPerUnit, (screen.bottom - screen.top) / pixelsPerUnit};
     }
 
     static std::optional<render::Rect> intersect(const std::optional<render::Rect>& a, const render::Rect& b) {
@@ -210,22 +214,25 @@ SnapshotResult takeSnapshot(Runner& runner, const std::string& path, SnapshotAre
     Builder b;
     b.module = runner.client().module().instance();
     b.resources = client::lum::loadedResources(b.module);
+    // At another DPI than 96 the snapshot has the area's size in device pixels.
+    b.pixelsPerUnit = rootInfo->dpi ? rootInfo->dpi / 96.0 : 1.0;
+    const float margin = kPopupMargin * static_cast<float>(b.pixelsPerUnit);
     // The canvas holds the area and an open drop-down, which may hang over the area's edges.
     RECTF bounds = rootInfo->screenRect;
     HWND popup = client::lum::openedPopup();
     std::optional<WindowInfo> popupInfo = popup ? client::lum::inspect(popup) : std::nullopt;
     if (popupInfo && popupInfo->ownVisible) {
-        bounds.left = std::min(bounds.left, popupInfo->screenRect.left - kPopupMargin);
-        bounds.top = std::min(bounds.top, popupInfo->screenRect.top - kPopupMargin);
-        bounds.right = std::max(bounds.right, popupInfo->screenRect.right + kPopupMargin);
-        bounds.bottom = std::max(bounds.bottom, popupInfo->screenRect.bottom + kPopupMargin);
+        bounds.left = std::min(bounds.left, popupInfo->screenRect.left - margin);
+        bounds.top = std::min(bounds.top, popupInfo->screenRect.top - margin);
+        bounds.right = std::max(bounds.right, popupInfo->screenRect.right + margin);
+        bounds.bottom = std::max(bounds.bottom, popupInfo->screenRect.bottom + margin);
     } else {
         popupInfo.reset();
     }
     b.originX = bounds.left;
     b.originY = bounds.top;
-    double width = bounds.right - bounds.left;
-    double height = bounds.bottom - bounds.top;
+    double width = (bounds.right - bounds.left) / b.pixelsPerUnit;
+    double height = (bounds.bottom - bounds.top) / b.pixelsPerUnit;
     b.scene.background = kOutside;
     render::Item ground;
     ground.kind = render::Item::Kind::Fill;
@@ -254,13 +261,13 @@ SnapshotResult takeSnapshot(Runner& runner, const std::string& path, SnapshotAre
     }
     b.scene.width = static_cast<int>(std::ceil(width));
     b.scene.height = static_cast<int>(std::ceil(height));
-    b.scene.scale = scale;
+    b.scene.scale = scale * b.pixelsPerUnit;
     auto outcome = render::writePng(b.scene, path);
     result.ok = outcome.ok;
     result.error = outcome.error;
     result.missingPictures = outcome.missingPictures;
-    result.width = static_cast<int>(std::ceil(b.scene.width * scale));
-    result.height = static_cast<int>(std::ceil(b.scene.height * scale));
+    result.width = static_cast<int>(std::ceil(b.scene.width * b.scene.scale));
+    result.height = static_cast<int>(std::ceil(b.scene.height * b.scene.scale));
     return result;
 }
 

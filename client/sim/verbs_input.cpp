@@ -1,7 +1,6 @@
 // What the user does with the tab: pointer, keyboard, scrolling, window size and DPI, filters and
 // drop-down items; and the answers the client gives for the user (message boxes).
 #include "client/lum/toolkit.h"
-#include "client/lum/windowtree.h"
 #include "client/record/transcript.h"
 #include "client/sim/runner.h"
 #include "client/sim/show.h"
@@ -265,10 +264,8 @@ Outcome doScroll(Runner& runner, const Step& step) {
     if (step.args.has("to")) {
         lum::scrollTo(box, static_cast<float>(step.args.number("to")));
     } else {
-        auto info = lum::inspect(box);
-        HWND host = client::lum::nativeHost(box);
-        if (!info || !host) return Outcome::error("scroll: the scroll box has no window");
-        POINTF middle{(info->rect.left + info->rect.right) / 2, (info->rect.top + info->rect.bottom) / 2};
+        auto [host, middle] = lum::pointOver(box);
+        if (!host) return Outcome::error("scroll: nothing scrolls there");
         if (!lum::wheelAt(host, middle, static_cast<int>(step.args.number("NOTCHES", 1))))
             return Outcome::error("scroll: nothing scrolls there");
     }
@@ -293,6 +290,8 @@ Outcome doDpi(Runner& runner, const Step& step) {
     if (dpi < 48 || dpi > 960) return Outcome::error("dpi: expected 48 to 960");
     runner.ensureTabAreas();
     client::record("client.dpi", {{"dpi", std::to_string(dpi)}});
+    // Taking the window to the other screen is a press outside an open drop-down.
+    if (lum::openedPopup()) lum::dismissPopup();
     for (HWND root : {runner.hubWindow(), runner.tabParent(), runner.detailParent()})
         if (root) lum::changeDpi(root, static_cast<UINT>(dpi));
     runner.settle();
@@ -418,10 +417,14 @@ void addInputVerbs(std::vector<Verb>& verbs) {
                       {"to", ArgType::Integer, true, false, false, {}, "scroll to this position from the top"}},
                      false, false, doScroll});
     verbs.push_back({"resize", group, "the user resizes the tab's area", "", "resize 420 720",
-                     {{"WIDTH", ArgType::Integer, false, true, false, {}, "pixels"},
-                      {"HEIGHT", ArgType::Integer, false, true, false, {}, "pixels"}},
+                     {{"WIDTH", ArgType::Integer, false, true, false, {}, "toolkit units (pixels at 96 DPI)"},
+                      {"HEIGHT", ArgType::Integer, false, true, false, {}, "toolkit units (pixels at 96 DPI)"}},
                      false, false, doResize});
-    verbs.push_back({"dpi", group, "the windows move to a screen with another DPI", "", "dpi 144",
+    verbs.push_back({"dpi", group, "the windows move to a screen with another DPI",
+                     "An open drop-down closes (taking the window there is a press outside it). The windows keep "
+                     "their sizes in toolkit units, so they grow in pixels; pointer steps still land on the window "
+                     "they name, and snapshots are drawn in the screen's pixels.",
+                     "dpi 144",
                      {{"DPI", ArgType::Integer, false, true, false, {}, "96 is 100 %"}}, false, false, doDpi});
     verbs.push_back({"filter", group, "choose a filter: opens its drop-down and clicks the item",
                      "kind takes all, outgoing, incoming or missed; line takes all or a line id.",

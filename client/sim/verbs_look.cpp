@@ -64,11 +64,12 @@ void addLookVerbs(std::vector<Verb>& verbs) {
                      "show", {}, false, false, doShow});
     verbs.push_back({"snapshot", group, "draw the client's windows into a PNG file",
                      "Draws the hub's tab and detail areas (or one of them) and any open drop-down from the toolkit's "
-                     "real geometry, skins, pictures and texts. FILE is written in the output folder.",
+                     "real geometry, skins, pictures and texts, in the screen's pixels (at 144 DPI a 400-unit area is 600 "
+                     "pixels wide). FILE is written in the output folder.",
                      "snapshot recents.png\nsnapshot detail.png area=detail scale=2",
                      {{"FILE", ArgType::Text, false, true, false, {}, "the PNG file"},
                       {"area", ArgType::Choice, true, false, false, {"all", "tab", "detail"}, "what to draw (default all)"},
-                      {"scale", ArgType::Integer, true, false, false, {}, "pixels per unit, 1 to 4 (default 1)"}},
+                      {"scale", ArgType::Integer, true, false, false, {}, "pixels per screen pixel, 1 to 4 (default 1)"}},
                      false, false, doSnapshot, [](const Args& a) -> std::string {
                          if (a.has("scale") && (a.number("scale") < 1 || a.number("scale") > 4))
                              return "scale: expected 1 to 4, got '" + a.text("scale") + "'";

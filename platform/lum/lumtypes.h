@@ -13,7 +13,8 @@
 using LONG_PTR = std::intptr_t;
 
 // Floating-point rectangle of the toolkit. An element's rectangle is in the client coordinates of
-// the native window that hosts it (the layout's design coordinates, moved with the element).
+// the native window that hosts it (the layout's design coordinates, moved with the element), in
+// toolkit units: pixels at 96 DPI, DPI / 96 pixels each at another DPI (lumwindow.h).
 struct RECTF {
     float left;
     float top;
@@ -50,13 +51,13 @@ constexpr UINT WM_SETTEXT = 0x000C;     // lParam: const wchar_t*
 constexpr UINT WM_GETTEXT = 0x000D;     // wParam: buffer size in characters, lParam: wchar_t*
 constexpr UINT WM_GETTEXTLENGTH = 0x000E;
 constexpr UINT WM_SHOWWINDOW = 0x0018;  // wParam: TRUE when shown
-constexpr UINT WM_CONTEXTMENU = 0x007B;  // lParam: screen point; unhandled, it goes to the parent
+constexpr UINT WM_CONTEXTMENU = 0x007B;  // lParam: screen point (pixels); unhandled, it goes to the parent
 constexpr UINT WM_NCDESTROY = 0x0082;    // the last message a window receives
 constexpr UINT WM_KEYDOWN = 0x0100;      // wParam: virtual key
 constexpr UINT WM_KEYUP = 0x0101;
 constexpr UINT WM_CHAR = 0x0102;         // wParam: character code
 constexpr UINT WM_COMMAND = 0x0111;      // wParam: control id, notification code; lParam: the control
-constexpr UINT WM_MOUSEMOVE = 0x0200;    // lParam: point in the window's client coordinates
+constexpr UINT WM_MOUSEMOVE = 0x0200;    // lParam: point in the window's client coordinates (units)
 constexpr UINT WM_LBUTTONDOWN = 0x0201;
 constexpr UINT WM_LBUTTONUP = 0x0202;
 constexpr UINT WM_LBUTTONDBLCLK = 0x0203;

@@ -1,6 +1,8 @@
 // The user32 window calls the module makes on toolkit windows (toolkit windows are the window
 // handles). Implemented by the client's toolkit here, by user32 on Windows; UI thread. Integer
-// rectangles are the toolkit's rounded to the nearest integer. Nothing returned is owned.
+// rectangles are the toolkit's rounded to the nearest integer, in the units lumwindow.h gives them
+// (ClientToScreen and ScreenToClient as lumClientToScreen and lumScreenToClient). Nothing returned
+// is owned.
 #pragma once
 
 #include "win/win.h"

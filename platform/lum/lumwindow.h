@@ -4,6 +4,8 @@
 // Every operation accepts a null or stale handle and then does nothing (returns 0, FALSE or empty).
 // Rectangles are in the client coordinates of the native window that hosts the element (see
 // lumtypes.h); a native window's own window rectangle is in screen coordinates.
+// Units: client coordinates are toolkit units, the same at every DPI (pixels at 96 DPI); the screen
+// is in device pixels, DPI / 96 of them per unit (lumGetDPI).
 #pragma once
 
 #include <string>
@@ -45,16 +47,20 @@ BOOL lumUnsubclassWindow(HWND window, LumDelegate delegate);
 
 // Geometry.
 // An element's position is in its host's client coordinates (as lumGetWindowRect gives it); a native
-// window's in its parent's client area, or on the screen when it has none. A size change sends
-// WM_SIZE; the toolkit's own handling of it lets children that fill the window, or hold on to its
-// right or bottom edge, follow.
+// window's in its parent's client area, or on the screen when it has none (then position and size
+// are in pixels). A size change sends WM_SIZE; the toolkit's own handling of it lets children that
+// fill the window, or hold on to its right or bottom edge, follow.
 BOOL lumSetWindowPos(HWND window, HWND insertAfter, float x, float y, float cx, float cy, UINT flags);
 BOOL lumGetWindowRect(HWND window, RECTF* rect);
 // An element's client rectangle is its rectangle in the host's client coordinates (the same as
-// lumGetWindowRect); a native window's is (0, 0, width, height).
+// lumGetWindowRect); a native window's is (0, 0, width, height), in units.
 BOOL lumGetClientRect(HWND window, RECTF* rect);
+// From the host's client coordinates (units, as lumGetWindowRect gives an element's rectangle) to
+// the screen (pixels).
 BOOL lumClientToScreen(HWND window, POINTF* point);
 BOOL lumClientToScreen(HWND window, RECTF* rect);
+// From the screen to the host's client area, in pixels as ScreenToClient gives them (a screen point
+// of a message such as WM_CONTEXTMENU): scale by 96 / DPI for client coordinates in units.
 BOOL lumScreenToClient(HWND window, POINTF* point);
 BOOL lumShowWindow(HWND window, BOOL show);  // no move, size or z-order change
 BOOL lumIsWindowVisible(HWND window);        // its own and every ancestor's WS_VISIBLE

@@ -59,6 +59,7 @@ struct CRITICAL_SECTION {
 using WAITORTIMERCALLBACK = void(ORLIM_STDCALL*)(void* parameter, BOOLEAN timerOrWaitFired);
 
 // Virtual key codes the module reads.
+constexpr int VK_LBUTTON = 0x01;
 constexpr int VK_SHIFT = 0x10;
 constexpr int VK_CONTROL = 0x11;
 constexpr int VK_RETURN = 0x0D;

@@ -107,8 +107,8 @@ TEST_F(DetailViewTest, PlaceholderPresenceLineIsNotShownAsAPresence) {
     EXPECT_EQ(detailText(res::kIdDetailPresence), L"");
 }
 
-TEST_F(DetailViewTest, ContactWithoutNameShowsTheGenericNumberType) {
-    add({makeRecord({.id = 1, .name = ""})});
+TEST_F(DetailViewTest, ContactWithoutNameOrNumberShowsTheGenericNumberType) {
+    add({makeRecord({.id = 1, .name = "", .number = ""})});
     ASSERT_EQ(rows().size(), 1u);
     select(rows()[0]);
     const std::wstring generic = PhoneNumberTypesStrings::GetPhoneTypeString(VarnelUnified::PhoneNumberType::Other);
@@ -125,6 +125,74 @@ TEST_F(DetailViewTest, ContactWithoutNameShowsTheGenericNumberType) {
         auto info = client::lum::inspect(detail(id));
         ASSERT_TRUE(info);
         EXPECT_EQ(info->accText, expected);
+    }
+}
+
+// One case of what a caller is shown as: the row's name line, the detail view's name and the
+// accessible texts of its buttons all show `shown`.
+struct CallerCase {
+    const char* label;
+    std::string name;
+    std::string number;
+    std::wstring shown;
+    bool withoutContact = false;  // the record's contact list is empty
+};
+
+TEST_F(DetailViewTest, CallerIsNamedAlikeInTheRowAndTheDetailView) {
+    const std::wstring generic = PhoneNumberTypesStrings::GetPhoneTypeString(VarnelUnified::PhoneNumberType::Other);
+    const CallerCase kCases[] = {
+        {"contact name", "Ada Park", "+4930111", L"Ada Park"},
+        {"no name: the recorded number", "", "+4930222", L"+4930222"},
+        {"no name: an address as recorded", "", "sip:eve@example.org", L"sip:eve@example.org"},
+        {"no name and no number", "", "", generic},
+        {"record without contact: the recorded number", "", "+4930444", L"+4930444", true},
+        {"record without contact or number", "", "", generic, true},
+        {"withheld caller with a number", "Private", "+4930333", L"Private"},
+        {"withheld caller without a number", "anonymous", "", L"anonymous"},
+    };
+    std::int32_t id = 0;
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.label);
+        auto record = makeRecord({.id = ++id, .name = c.name, .number = c.number, .startUs = kNow - id * kHour});
+        if (c.withoutContact) record->contacts->clear();
+        add({record});
+        ASSERT_FALSE(rows().empty());
+        HWND row = rows().front();
+        EXPECT_EQ(text(row, res::kIdRowName), c.shown);
+        select(row);
+        ASSERT_TRUE(showsRecord());
+        EXPECT_EQ(detailText(res::kIdDetailName), c.shown);
+        auto call = client::lum::inspect(detail(res::kIdDetailCall));
+        ASSERT_TRUE(call);
+        EXPECT_EQ(call->accText, L"call with " + c.shown);
+    }
+}
+
+TEST_F(DetailViewTest, RemoteTextsAreCleanedAsTheRowCleansThem) {
+    constexpr std::size_t kMegabyte = 1u << 20;
+    const std::wstring cutAs = std::wstring(512, L'A') + L'\u2026';
+    const CallerCase kCases[] = {
+        {"embedded NUL in the name", std::string("Mallory\0Admin", 13), "+4930111", L"Mallory\uFFFDAdmin"},
+        {"megabyte name", std::string(kMegabyte, 'A'), "+4930111", cutAs},
+        {"unclosed right-to-left override in the name", "\xE2\x80\xAE" "gnp.exe", "", L"\u202Egnp.exe\u202C"},
+        {"invalid UTF-8 in the name", "Eve\xC3\x28\xFF", "", L"Eve\uFFFD(\uFFFD"},
+        {"embedded NUL in the number", "", std::string("+49\0" "30", 6), L"+49\uFFFD30"},
+        {"megabyte number", "", std::string(kMegabyte, 'A'), cutAs},
+        {"unclosed right-to-left override in the number", "", "\xE2\x80\xAE" "0394+", L"\u202E0394+\u202C"},
+    };
+    std::int32_t id = 0;
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.label);
+        add({makeRecord({.id = ++id, .name = c.name, .number = c.number, .startUs = kNow - id * kHour})});
+        ASSERT_FALSE(rows().empty());
+        HWND row = rows().front();
+        select(row);
+        ASSERT_TRUE(showsRecord());
+        EXPECT_EQ(text(row, res::kIdRowName), c.shown);
+        EXPECT_EQ(detailText(res::kIdDetailName), text(row, res::kIdRowName)) << "the same text in both places";
+        auto call = client::lum::inspect(detail(res::kIdDetailCall));
+        ASSERT_TRUE(call);
+        EXPECT_EQ(call->accText, L"call with " + c.shown);
     }
 }
 

@@ -122,6 +122,29 @@ TEST_F(RowInteractionTest, PointerOverTheAvatarOpensTheContactCard) {
     }
 }
 
+// On a screen of any DPI the pointer over the avatar opens the card, which gets the row's place on
+// the screen in the screen's pixels.
+TEST_F(RowInteractionTest, PointerOverTheAvatarOpensTheContactCardAtEveryDpi) {
+    HWND row = addDirectRow();
+    for (UINT dpi : {96u, 120u, 144u, 192u}) {
+        SCOPED_TRACE(dpi);
+        client::lum::setDpi(nativeOf(row), dpi);
+        client().pump();
+        client::lum::leave();
+        Session::clearTranscript();
+        auto [host, pixel] = client::lum::pointOver(lumGetDlgItem(row, res::kIdRowAvatar));
+        ASSERT_EQ(host, nativeOf(row));
+        client::lum::hoverAt(host, pixel);
+        client().pump();
+        const auto cards = contactCards();
+        ASSERT_EQ(cards.size(), 1u);
+        auto info = client::lum::inspect(row);
+        ASSERT_TRUE(info);
+        const std::string bottom = "ContactRect.bottom=" + std::to_string(static_cast<long>(info->screenRect.bottom)) + ";";
+        EXPECT_NE(cards[0].field("properties").find(bottom), std::string::npos) << cards[0].field("properties");
+    }
+}
+
 TEST_F(RowInteractionTest, PointerElsewhereOnTheRowOpensNoCard) {
     HWND row = addDirectRow();
     const auto second = element(row, res::kIdRowSecondLine);

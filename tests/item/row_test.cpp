@@ -109,13 +109,14 @@ TEST_F(RowTest, SecondLineShowsDurationAndNumberDetail) {
     }
 }
 
-TEST_F(RowTest, PlaceholderContactShowsGenericTypeAndNoName) {
+TEST_F(RowTest, PlaceholderContactIsNamedByTheRecordedNumber) {
     auto record = makeRecord(5, nullptr);  // empty contact list: the panel makes a placeholder contact
     record->forParty = "Sales";
+    record->remoteNumber = "+4930999";
     add(record);
     HWND row = onlyRow();
     EXPECT_EQ(text(row, res::kIdRowSecondLine), L"0:01:05, For Sales");
-    EXPECT_EQ(text(row, res::kIdRowName), L"");
+    EXPECT_EQ(text(row, res::kIdRowName), L"+4930999");
 }
 
 TEST_F(RowTest, NameLineShowsTheContactFromTheStart) {

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <string>
 
+#include "orlimutils/stringutils.h"
+
 namespace {
 
 using chdisplay::kMaxShownChars;
@@ -95,6 +97,30 @@ TEST(DisplayTextTest, ManyOpenersAreAllClosed) {
     const auto closed = std::count(shown.begin(), shown.end(), L'\u202C');
     EXPECT_EQ(opened, 200);
     EXPECT_EQ(closed, opened);
+}
+
+TEST(DisplayTextTest, WideTextsAreCleanedLikeTheirUtf8) {
+    struct WideCase {
+        const char* name;
+        std::string input;
+    };
+    const WideCase kCases[] = {
+        {"plain name", "Alice Example"},
+        {"embedded NUL", std::string("Bob\0Evil", 8)},
+        {"invalid bytes", "ab\xFF\xC0\xAF" "cd"},
+        {"open override", "\xE2\x80\xAE" "evil.exe"},
+        {"stray closers", "\xE2\x81\xA9\xE2\x80\xAC" "name"},
+        {"exactly the limit", std::string(kMaxShownChars, 'x')},
+        {"one past the limit", std::string(kMaxShownChars + 1, 'x')},
+        {"megabyte", std::string(1u << 20, 'a')},
+        {"megabyte of bad bytes", std::string(1u << 20, '\xFF')},
+        {"megabyte behind an override", "\xE2\x80\xAE" + std::string(1u << 20, 'z')},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const std::wstring wide = orlim::toWideString(c.input);
+        EXPECT_EQ(ToDisplayText(std::wstring_view(wide)), ToDisplayText(c.input));
+    }
 }
 
 }  // namespace

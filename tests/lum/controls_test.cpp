@@ -116,6 +116,34 @@ TEST_F(ControlsTest, FocusMovesWithKillAndSetFocus) {
     EXPECT_EQ(lumGetFocus(), nullptr) << "a hidden window loses the focus";
 }
 
+// Sees every press, release and focus message with the left button's state at that moment.
+struct PressRecorder : CLumWindowImpl<PressRecorder> {
+    std::vector<std::pair<UINT, bool>> seen;
+    BOOL ProcessWindowMessage(HWND, UINT message, WPARAM, LPARAM, LRESULT&, DWORD) override {
+        if (message == WM_LBUTTONDOWN || message == WM_LBUTTONUP || message == WM_SETFOCUS)
+            seen.emplace_back(message, (GetKeyState(VK_LBUTTON) & 0x8000) != 0);
+        return FALSE;
+    }
+};
+
+TEST_F(ControlsTest, AClickPressesFirstAndMovesTheFocusWhileTheButtonIsDown) {
+    HWND key = lumGetDlgItem(m_panel, 53392);
+    PressRecorder recorder;
+    recorder.SubclassWindow(key);
+    ASSERT_NE(client::lum::click(key), nullptr);
+    const std::vector<std::pair<UINT, bool>> expected = {
+        {WM_LBUTTONDOWN, true}, {WM_SETFOCUS, true}, {WM_LBUTTONUP, false}};
+    EXPECT_EQ(recorder.seen, expected);
+    EXPECT_EQ(lumGetFocus(), key);
+    EXPECT_FALSE(GetKeyState(VK_LBUTTON) & 0x8000) << "released after the click";
+
+    recorder.seen.clear();
+    app()->SetFocus(nullptr);
+    app()->SetFocus(key);
+    ASSERT_EQ(recorder.seen.size(), 1u);
+    EXPECT_FALSE(recorder.seen[0].second) << "focus given otherwise comes with no button down";
+}
+
 TEST_F(ControlsTest, TabMovesBetweenVisibleTabStops) {
     HWND field = lumGetDlgItem(m_panel, 53404);
     HWND backspace = lumGetDlgItem(m_panel, 53424);

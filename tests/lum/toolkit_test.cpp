@@ -2,7 +2,11 @@
 // texts, DPI, theme helpers, the avatar image, reading window state and dumping window trees.
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "lum/lumcroppedimage.h"
+#include "lum/lumuser32.h"
 #include "lum/skincolorutils.h"
 #include "lum/lumwindowimpl.h"
 #include "tests/lum/lumtesting.h"
@@ -60,6 +64,91 @@ TEST_F(ToolkitTest, DpiChangeReachesEveryWindowAndPicturesFollow) {
     ASSERT_TRUE(picture);
     EXPECT_EQ(picture->dpi, 144u);
     EXPECT_EQ(picture->fileName, L"AVATAR-32.svg");
+}
+
+// On a 144-DPI screen a unit is 1.5 pixels: the pointer's pixel finds the window under it, the
+// window hears the point in units, and the context menu gets the pixel on the screen.
+TEST_F(ToolkitTest, AtAnotherDpiInputFindsTheWindowUnderThePixel) {
+    HWND panel = make(res::kObjPanel);
+    HWND kind = lumGetDlgItem(panel, res::kIdKindFilterButton);  // units 0..50 across, 0..30 down
+    HWND line = lumGetDlgItem(panel, res::kIdLineFilterButton);  // units 56..136 across, 0..30 down
+    ASSERT_TRUE(kind && line);
+    client::lum::setDpi(host(), 144);
+    struct Case {
+        const char* name;
+        POINTF pixel;
+        HWND expected;
+    };
+    const Case kCases[] = {
+        {"the kind button's middle", {37.5f, 22.5f}, kind},
+        {"the line button's middle", {144, 22.5f}, line},
+        {"a pixel past the line button in units, inside it in pixels", {201, 15}, line},
+        {"a pixel inside the line button in units, on the kind button in pixels", {60, 15}, kind},
+        {"the line button's right edge", {204, 15}, nullptr},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        HWND got = client::lum::hoverAt(host(), c.pixel);
+        if (c.expected) EXPECT_EQ(got, c.expected);
+        else EXPECT_TRUE(got != kind && got != line);
+    }
+
+    static std::vector<std::pair<UINT, LPARAM>> heard;
+    heard.clear();
+    LumDelegate spy{nullptr, [](void*, HWND, UINT message, WPARAM, LPARAM lParam, LRESULT&) -> BOOL {
+                        if (message == WM_MOUSEMOVE || message == WM_CONTEXTMENU) heard.emplace_back(message, lParam);
+                        return FALSE;
+                    }};
+    ASSERT_TRUE(lumSubclassWindow(line, spy));
+    client::lum::leave();
+    EXPECT_EQ(client::lum::rightClickAt(host(), POINTF{144, 21}), line);
+    lumUnsubclassWindow(line, spy);
+    const std::vector<std::pair<UINT, LPARAM>> expected = {
+        {WM_MOUSEMOVE, MAKELPARAM(96, 14)},          // units of the host's client area
+        {WM_CONTEXTMENU, MAKELPARAM(100 + 144, 50 + 21)},  // pixels on the screen, from the host at (100, 50)
+    };
+    EXPECT_EQ(heard, expected);
+}
+
+// Geometry stays in units at every DPI; the screen is in pixels, and a screen point comes back to
+// the host's client area in pixels.
+TEST_F(ToolkitTest, AtAnotherDpiTheScreenIsInPixels) {
+    HWND panel = make(res::kObjPanel);
+    HWND line = lumGetDlgItem(panel, res::kIdLineFilterButton);
+    client::lum::setDpi(host(), 144);
+    RECTF r = rect(line);
+    EXPECT_FLOAT_EQ(r.left, 56);
+    EXPECT_FLOAT_EQ(r.right, 136);
+    EXPECT_FLOAT_EQ(r.bottom, 30);
+    lumClientToScreen(line, &r);
+    EXPECT_FLOAT_EQ(r.left, 100 + 84);
+    EXPECT_FLOAT_EQ(r.top, 50);
+    EXPECT_FLOAT_EQ(r.right, 100 + 204);
+    EXPECT_FLOAT_EQ(r.bottom, 50 + 45);
+    auto info = client::lum::inspect(line);
+    ASSERT_TRUE(info);
+    EXPECT_FLOAT_EQ(info->screenRect.left, r.left);
+    EXPECT_FLOAT_EQ(info->screenRect.bottom, r.bottom);
+    POINTF p{244, 71};
+    ASSERT_TRUE(lumScreenToClient(line, &p));
+    EXPECT_FLOAT_EQ(p.x, 144);
+    EXPECT_FLOAT_EQ(p.y, 21);
+
+    RECTF screen = rect(host());
+    EXPECT_FLOAT_EQ(screen.left, 100) << "the host keeps its place on the screen";
+    EXPECT_FLOAT_EQ(screen.right, 100 + 750) << "500 units wide";
+    EXPECT_FLOAT_EQ(screen.bottom, 50 + 1050) << "700 units high";
+    RECTF client{};
+    lumGetClientRect(host(), &client);
+    EXPECT_FLOAT_EQ(client.right, 500);
+    EXPECT_FLOAT_EQ(client.bottom, 700);
+    ASSERT_TRUE(MoveWindow(host(), 10, 20, 300, 600, TRUE));
+    screen = rect(host());
+    EXPECT_FLOAT_EQ(screen.left, 10);
+    EXPECT_FLOAT_EQ(screen.right, 310) << "a top-level window moves and sizes in pixels";
+    lumGetClientRect(host(), &client);
+    EXPECT_FLOAT_EQ(client.right, 200);
+    EXPECT_FLOAT_EQ(client.bottom, 400);
 }
 
 TEST_F(ToolkitTest, ThemeHelpersFollowTheCurrentTheme) {

@@ -54,6 +54,44 @@ TEST_F(BadgeTest, ASelectedRowNoLongerCountsAndHiddenRowsDo) {
     EXPECT_EQ(lastBadgeCount(), "2") << "rows hidden by a filter still count";
 }
 
+TEST_F(BadgeTest, AClickOnOneRowCountsOnlyThatRowAsSeen) {
+    add({makeRecord({.id = 1, .callType = 1, .read = false}), makeRecord({.id = 2, .callType = 1, .read = false}),
+         makeRecord({.id = 3, .callType = 1, .read = false})});
+    ASSERT_EQ(lastBadgeCount(), "3");
+    ASSERT_EQ(client::lum::focusedWindow(), nullptr) << "the list has no focus yet: the click brings it";
+    const std::vector<HWND> all = rows();
+    client::lum::click(lumGetDlgItem(all[1], res::kIdRowButton));
+    client().pump();
+    EXPECT_EQ(lastBadgeCount(), "2");
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        SCOPED_TRACE(i);
+        auto info = client::lum::inspect(all[i]);
+        ASSERT_TRUE(info);
+        EXPECT_EQ(info->selected, i == 1);
+    }
+}
+
+TEST_F(BadgeTest, KeyboardFocusWithNothingSelectedSelectsAndCountsTheFirstRow) {
+    add({makeRecord({.id = 1, .callType = 1, .read = false}), makeRecord({.id = 2, .callType = 1, .read = false}),
+         makeRecord({.id = 3, .callType = 1, .read = false})});
+    ASSERT_EQ(lastBadgeCount(), "3");
+    HWND list = control(res::kIdListContainer);
+    client::lum::setFocus(control(res::kIdKindFilterButton));
+    constexpr UINT kTab = 0x09;
+    for (int i = 0; i < 8 && !client::lum::isAncestorOrSelf(list, client::lum::focusedWindow()); ++i)
+        client::lum::pressKey(kTab);
+    client().pump();
+    ASSERT_TRUE(client::lum::isAncestorOrSelf(list, client::lum::focusedWindow())) << "Tab reaches the list";
+    EXPECT_EQ(lastBadgeCount(), "2");
+    const std::vector<HWND> all = rows();
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        SCOPED_TRACE(i);
+        auto info = client::lum::inspect(all[i]);
+        ASSERT_TRUE(info);
+        EXPECT_EQ(info->selected, i == 0);
+    }
+}
+
 TEST_F(BadgeTest, LeavingTheTabMarksUnreadRecordsReadOnce) {
     client().tabSelected();
     add({makeRecord({.id = 1, .read = false}), makeRecord({.id = 2, .read = true}),

@@ -1,6 +1,8 @@
 // Kind and line filters through the filter bar's drop-downs, and the empty state they can cause.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "client/lum/toolkit.h"
 #include "lum/lumwindow.h"
 #include "host/iids.h"
@@ -127,6 +129,46 @@ TEST_F(FiltersTest, ClickingTheButtonAgainClosesItsDropDown) {
     client().pump();
     EXPECT_EQ(client::lum::openedPopup(), nullptr);
     EXPECT_EQ(visibleNames().size(), 4u);
+}
+
+// The drop-down hangs from its button's bottom edge and keeps its size in units on a screen of any
+// DPI; clicking the item under the pointer's pixel chooses it.
+TEST_F(FiltersTest, TheKindDropDownHangsUnderItsButtonAtEveryDpi) {
+    HWND button = control(res::kIdKindFilterButton);
+    std::optional<RECTF> atDefault;
+    for (UINT dpi : {96u, 120u, 144u, 192u}) {
+        SCOPED_TRACE(dpi);
+        client::lum::setDpi(hub(), dpi);
+        client().pump();
+        client::lum::click(button);
+        HWND popup = client::lum::openedPopup();
+        ASSERT_NE(popup, nullptr);
+        auto placed = client::lum::inspect(popup);
+        auto below = client::lum::inspect(button);
+        ASSERT_TRUE(placed && below);
+        const float pixelsPerUnit = static_cast<float>(dpi) / 96.0f;
+        EXPECT_NEAR(placed->screenRect.top, below->screenRect.bottom, 1.0f);
+        RECTF units{};
+        lumGetClientRect(popup, &units);
+        EXPECT_NEAR(placed->screenRect.right - placed->screenRect.left, (units.right - units.left) * pixelsPerUnit, 1.0f);
+        // Its place relative to the button, in units, is the same as at 96 DPI.
+        const RECTF relative{(placed->screenRect.left - below->screenRect.left) / pixelsPerUnit,
+                             (placed->screenRect.top - below->screenRect.top) / pixelsPerUnit, units.right - units.left,
+                             units.bottom - units.top};
+        if (!atDefault) atDefault = relative;
+        EXPECT_NEAR(relative.left, atDefault->left, 1.0f);
+        EXPECT_NEAR(relative.top, atDefault->top, 1.0f);
+        // MoveWindow places in whole pixels.
+        EXPECT_NEAR(relative.right, atDefault->right, 1.0f);
+        EXPECT_NEAR(relative.bottom, atDefault->bottom, 1.0f);
+
+        auto [host, pixel] = client::lum::pointOver(lumGetDlgItem(popup, res::kIdKindItemMissed));
+        ASSERT_EQ(host, popup);
+        EXPECT_NE(client::lum::clickAt(host, pixel), nullptr);
+        client().pump();
+        EXPECT_EQ(visibleNames(), (Names{L"missed-2", L"missed-1"}));
+        chooseKind(res::kIdKindItemAll);
+    }
 }
 
 TEST_F(FiltersTest, LineDropDownHeightFollowsTheNumberOfLines) {

@@ -60,7 +60,7 @@ TEST_F(LogTest, FailureLineGoesToAnAttachedDebuggerFirst) {
         ASSERT_EQ(output.size(), 2u);
         EXPECT_EQ(output[0], "Unable to update local number with primary number.");
         EXPECT_EQ(output[1].rfind("\r\n", 0), 0u);
-        EXPECT_NE(output[1].find("callhistorypluginsinks.cpp("), std::string::npos) << output[1];
+        EXPECT_NE(output[1].find("callhistoryplugin.cpp("), std::string::npos) << output[1];
         EXPECT_NE(output[1].find(") : function [CCallHistoryPlugin::onMultilineAvailable]"), std::string::npos);
         ASSERT_GE(events.size(), 3u);
         EXPECT_EQ(events[0].kind, "debug.output");

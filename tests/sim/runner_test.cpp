@@ -223,6 +223,46 @@ TEST(ChsimRun, LogLevelsChooseWhatIsPrintedNotWhatIsChecked) {
     EXPECT_NE(switched.out.find("log level=5", logout), std::string::npos);
 }
 
+// Scripts name rows by their number: on a screen of any DPI the pointer lands on that row.
+TEST(ChsimRun, RowsNamedByNumberAreHitAtEveryDpi) {
+    for (int dpi : {96, 120, 144, 192}) {
+        SCOPED_TRACE(dpi);
+        ScriptRun run = runScript(
+            "boot\n"
+            "record add id=1 name=Ada start=-1h\n"
+            "record add id=2 name=Ben start=-2h\n"
+            "record add id=3 name=Cy start=-3h\n"
+            "record add id=4 name=Di start=-4h\n"
+            "record add id=5 name=Eve start=-5h\n"
+            "dpi " + std::to_string(dpi) + "\n"
+            "click row 2\n"
+            "expect event toolbar.update name=CallHistoryDetailViewToolbar items~text1=Di\n"
+            "answer menu Delete\n"
+            "answer messagebox ok\n"
+            "right-click row 3\n"
+            "expect event menu.popup selection~text1=Cy\n"
+            "expect event history.delete ids=3\n"
+            "scroll 1\n");
+        EXPECT_EQ(run.code, chsim::kRunPassed) << run.err;
+    }
+}
+
+// A snapshot has the area's size in the screen's pixels: 400 x 640 units are 600 x 960 at 144 DPI.
+// Taking the windows to that screen closes the open drop-down.
+TEST(ChsimRun, SnapshotsAtAnotherDpiHaveTheScreensPixels) {
+    TempDir dir;
+    chsim::RunOptions options;
+    options.outputDir = dir.path();
+    ScriptRun run = runScript(
+        "boot\nrecord add name=Ada\nsnapshot a.png area=tab\nclick kind-filter\n"
+        "dpi 144\nexpect event lum.popup.close\nsnapshot b.png area=tab\nsnapshot c.png area=tab scale=2\n",
+        options);
+    ASSERT_EQ(run.code, chsim::kRunPassed) << run.err;
+    EXPECT_NE(run.out.find("a.png (400x640"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("b.png (600x960"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("c.png (1200x1920"), std::string::npos) << run.out;
+}
+
 TEST(ChsimHistoryFile, AForeignFileIsRefusedAndLeftAlone) {
     TempDir dir;
     auto file = dir.path() / "notes.sqlite";

@@ -2,6 +2,11 @@
 // plug-in contributes to it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <string>
+
 #include "client/lum/toolkit.h"
 #include "client/utils/popupmenus.h"
 #include "client/win/winstate.h"
@@ -65,20 +70,82 @@ TEST_F(ContextMenuTest, RightClickOnEmptySpaceOpensNothing) {
 }
 
 TEST_F(ContextMenuTest, TheMenuKeysOpenItAtTheSelectedRowsCentre) {
-    add({makeRecord({.id = 1, .name = "Ada"})});
+    add({makeRecord({.id = 1, .name = "Ada"}), makeRecord({.id = 2, .name = "Ben"})});
     EXPECT_EQ(lumSendMessage(panelWindow(), WM_CONTEXTMENU, 0, MAKELPARAM(1, 1)), E_FAIL) << "nothing selected";
-    client::lum::click(rowButton(0));
+    client::lum::click(rowButton(1));
     client().pump();
-    Session::clearTranscript();
-    client::setKeyDown(VK_APPS, true);
-    EXPECT_EQ(lumSendMessage(panelWindow(), WM_CONTEXTMENU, 0, MAKELPARAM(1, 1)), S_OK);
-    client::setKeyDown(VK_APPS, false);
-    auto shown = popups();
-    ASSERT_EQ(shown.size(), 1u);
-    auto row = client::lum::inspect(rows()[0]);
-    ASSERT_TRUE(row);
-    EXPECT_EQ(shown[0].field("x"), std::to_string(static_cast<int>((row->screenRect.left + row->screenRect.right) / 2)));
-    EXPECT_EQ(shown[0].field("y"), std::to_string(static_cast<int>((row->screenRect.top + row->screenRect.bottom) / 2)));
+    for (UINT dpi : {96u, 120u, 144u, 192u}) {
+        SCOPED_TRACE(dpi);
+        client::lum::setDpi(hub(), dpi);
+        client().pump();
+        Session::clearTranscript();
+        client::setKeyDown(VK_APPS, true);
+        EXPECT_EQ(lumSendMessage(panelWindow(), WM_CONTEXTMENU, 0, MAKELPARAM(1, 1)), S_OK);
+        client::setKeyDown(VK_APPS, false);
+        auto shown = popups();
+        ASSERT_EQ(shown.size(), 1u);
+        // The row's place on the screen, in the screen's pixels.
+        auto row = client::lum::inspect(rows()[1]);
+        ASSERT_TRUE(row);
+        EXPECT_EQ(shown[0].field("x"), std::to_string(static_cast<int>((row->screenRect.left + row->screenRect.right) / 2)));
+        EXPECT_EQ(shown[0].field("y"), std::to_string(static_cast<int>((row->screenRect.top + row->screenRect.bottom) / 2)));
+    }
+}
+
+// Screens of every DPI: the pointer's pixel over the third row reaches that row, and its Delete
+// removes that row's record and no other.
+TEST_F(ContextMenuTest, RightClickAndDeleteActOnTheRowUnderThePointerAtEveryDpi) {
+    const LONG deleteItem = identifiers().back();
+    const std::vector<std::string> kNames = {"Ada", "Ben", "Cy", "Di", "Eve"};
+    std::int32_t nextId = 1;
+    for (UINT dpi : {96u, 120u, 144u, 192u}) {
+        SCOPED_TRACE(dpi);
+        std::vector<std::shared_ptr<client::HistoryRecord>> records;
+        std::map<std::wstring, std::int32_t> idOf;
+        for (const auto& name : kNames) {
+            idOf[std::wstring(name.begin(), name.end())] = nextId;
+            records.push_back(makeRecord({.id = nextId++, .name = name}));
+        }
+        add(records);
+        client::lum::setDpi(hub(), dpi);
+        client().pump();
+        ASSERT_EQ(rows().size(), kNames.size());
+        HWND row = rows()[2];
+        ASSERT_EQ(lumGetDPI(row), dpi);
+        const std::int32_t picked = idOf.at(text(row, res::kIdRowName));
+
+        // The row's middle from its rectangle (units of its host's client area), as the pixel the
+        // pointer is on.
+        auto info = client::lum::inspect(row);
+        ASSERT_TRUE(info);
+        const float pixelsPerUnit = static_cast<float>(dpi) / 96.0f;
+        const POINTF pixel{(info->rect.left + info->rect.right) / 2 * pixelsPerUnit,
+                           (info->rect.top + info->rect.bottom) / 2 * pixelsPerUnit};
+        Session::clearTranscript();
+        host().messageBox.queueResult(1);
+        client::queuePopupMenuChoice(deleteItem);
+        EXPECT_NE(client::lum::rightClickAt(lumGetHWND(row), pixel), nullptr);
+        client().pump();
+
+        auto shown = popups();
+        ASSERT_EQ(shown.size(), 1u);
+        const std::string selection = shown[0].field("selection");
+        const std::string event = "HistoryEventID=" + std::to_string(picked);
+        EXPECT_TRUE(selection.find(event + ";") != std::string::npos || selection.find(event + "}") != std::string::npos)
+            << selection;
+        EXPECT_EQ(selection.find(" | "), std::string::npos) << "one row: " << selection;
+        EXPECT_EQ(shown[0].field("x"), std::to_string(std::lround((info->screenRect.left + info->screenRect.right) / 2)))
+            << "the menu opens at the pointer";
+        EXPECT_EQ(shown[0].field("y"), std::to_string(std::lround((info->screenRect.top + info->screenRect.bottom) / 2)));
+        auto deletes = Session::events("history.delete");
+        ASSERT_EQ(deletes.size(), 1u);
+        EXPECT_EQ(deletes[0].field("ids"), std::to_string(picked));
+        std::vector<std::int32_t> left;
+        for (const auto& record : services().history->records()) left.push_back(record->getId());
+        EXPECT_EQ(left.size(), kNames.size() - 1);
+        EXPECT_EQ(std::find(left.begin(), left.end(), picked), left.end());
+        remove(left);
+    }
 }
 
 TEST_F(ContextMenuTest, ChoosingDeleteSendsTheDeleteCommandToThePanel) {
