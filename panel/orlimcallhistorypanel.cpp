@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "detailview/orlimcallhistorydetailview.h"
+#include "dialpad/callhistorydialpad.h"
 #include "host/iids.h"
 #include "item/orlimcallhistoryitem.h"
 #include "lum/lumapp.h"
@@ -37,7 +38,16 @@ constexpr int kNameColor = 13;
 class CallHistoryDialpadCommand : public Command {
 public:
     explicit CallHistoryDialpadCommand(std::weak_ptr<OrlimCallHistoryPanel> panel) : m_panel(std::move(panel)) {}
-    void execute(std::shared_ptr<OrlimSelectionContextStruct> context) override { context.reset(); }
+    void execute(std::shared_ptr<OrlimSelectionContextStruct> context) override {
+        const bool reset = context && context->resetFlag;
+        context.reset();
+        auto panel = m_panel.lock();
+        if (!panel) return;
+        if (reset)
+            panel->HideDialpad();
+        else
+            panel->ShowDialpad();
+    }
     bool isEnabled() override { return true; }
     std::string getName() override { return kDialpadCommandName; }
 
@@ -190,6 +200,9 @@ LRESULT OrlimCallHistoryPanel::OnCreate() {
     if (m_productMode2) m_dialpadButton.ShowWindow(FALSE);
 
     if (auto* commands = CommandManager::instance()) commands->addCommand(new CallHistoryDialpadCommand(weak));
+
+    m_dialpad = std::make_shared<CallHistoryDialpad>(m_filterBar, m_listContainer, m_emptyStateView, m_dialpadContainer);
+    if (m_dialpadContainer) m_dialpad->SubclassWindow(m_dialpadContainer);
 
     if (m_telephonyService)
         m_connectionBinding = std::make_shared<BasicBinding>(
@@ -419,10 +432,17 @@ void OrlimCallHistoryPanel::DetachFromServices() {
 
 void OrlimCallHistoryPanel::OnConnectionStatusChanged() {
     if (!m_telephonyService) return;
-    m_connectionStatus = m_telephonyService->getConnectionStatus();
+    const std::int32_t status = m_telephonyService->getConnectionStatus();
     CH_LOG(5, "OrlimCallHistoryPanel::OnConnectionStatusChanged", "OnConnectionStatusChanged - received event [",
-           connectionStatusName(m_connectionStatus), "]");
-    m_dialpadButton.EnableWindow(m_connectionStatus == static_cast<std::int32_t>(VarnelUnified::ConnectionStatus::Connected));
+           connectionStatusName(status), "]");
+    const bool connected = status == static_cast<std::int32_t>(VarnelUnified::ConnectionStatus::Connected);
+    if (m_dialpad) m_dialpad->SetConnectionStatus(status);
+    m_dialpadButton.EnableWindow(connected ? TRUE : FALSE);
+    if (!m_dialpadOpened || !m_dialpad || !m_dialpad->GetCallButton()) return;
+    if (!connected)
+        lumEnableWindow(m_dialpad->GetCallButton(), FALSE);
+    else if (m_dialpad->HasNumber())
+        lumEnableWindow(m_dialpad->GetCallButton(), TRUE);
 }
 
 OrlimCallHistoryItem* OrlimCallHistoryPanel::GetHoveredRow() {
@@ -503,4 +523,3 @@ void OrlimCallHistoryPanel::CreateDetailView(HWND detailParent) {
     m_detailView = std::move(view);
 }
 
-void OrlimCallHistoryPanel::OnDialPadClick() {}

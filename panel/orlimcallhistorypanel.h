@@ -37,6 +37,7 @@ class BasicBinding;
 class CallHistoryFilterDlg;
 class CallHistoryLineFilterDlg;
 class OrlimCallHistoryDetailView;
+class CallHistoryDialpad;
 
 class OrlimCallHistoryPanel
     : public CLumWindowImpl<OrlimCallHistoryPanel, CLumWindow>,
@@ -104,6 +105,12 @@ public:
     bool HasDetailView() const { return m_detailView != nullptr; }
     void CreateDetailView(HWND detailParent);
     OrlimCallHistoryDetailView* GetDetailView() const { return m_detailView.get(); }
+
+    // The dial pad: opened by the dial-pad button or the client's "CallHistoryDialpadCommand", closed
+    // by that command with its reset flag (HideDialpad), by the dial pad itself and by ApplyFilters.
+    void ShowDialpad();
+    void HideDialpad();
+    CallHistoryDialpad* GetDialpad() const { return m_dialpad.get(); }
 
     // Filters.
     void SetKindFilter(std::int32_t kind);
@@ -269,7 +276,7 @@ private:
     bool m_dialpadOpened = false;
     int m_panelWidth = 0;
     std::unique_ptr<OrlimCallHistoryDetailView> m_detailView;
-    std::int32_t m_connectionStatus = 0;
+    std::shared_ptr<CallHistoryDialpad> m_dialpad;
     // The refresh timer; stopped before any other member goes, so no tick reaches a dying panel.
     struct RefreshTimerSlot {
         varnel::TimerHelper* timer = nullptr;

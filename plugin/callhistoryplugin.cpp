@@ -114,6 +114,7 @@ ULONG CCallHistoryPlugin::Release() {
 
 HRESULT CCallHistoryPlugin::initPlugin(IOrlimPluginHost* host, IOrlimPluginRuntime* runtime) {
     g_host = host;
+    g_runtime = runtime;
     BSTR factoryName = SysAllocString(L"OrlimServiceFactory");
     if (!factoryName) return E_OUTOFMEMORY;
     g_serviceFactory = runtime ? static_cast<VarnelUnified::ServiceFactory*>(runtime->getNamedObject(factoryName))

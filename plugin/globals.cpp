@@ -9,6 +9,7 @@
 #include "varnel/telephony.h"
 
 IOrlimPluginHost* g_host = nullptr;
+IOrlimPluginRuntime* g_runtime = nullptr;
 VarnelUnified::ServiceFactory* g_serviceFactory = nullptr;
 std::shared_ptr<VarnelUnified::TelephonyService> g_telephonyService;
 std::shared_ptr<VarnelUnified::CommunicationHistoryService> g_communicationHistoryService;

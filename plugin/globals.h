@@ -8,6 +8,7 @@
 
 #include "com/com.h"
 #include "host/iorlimpluginhost.h"
+#include "host/iorlimpluginruntime.h"
 #include "varnel/servicefactory.h"
 #include "win/win.h"
 
@@ -22,6 +23,7 @@ class PresenceService;
 }  // namespace VarnelUnified
 
 extern IOrlimPluginHost* g_host;                          // not reference-counted; set by initPlugin
+extern IOrlimPluginRuntime* g_runtime;                   // not owned; set by initPlugin (may be null)
 extern VarnelUnified::ServiceFactory* g_serviceFactory;  // not owned; set by initPlugin
 extern std::shared_ptr<VarnelUnified::TelephonyService> g_telephonyService;
 extern std::shared_ptr<VarnelUnified::CommunicationHistoryService> g_communicationHistoryService;

@@ -9,7 +9,7 @@
 
 namespace client {
 
-std::wstring Runtime::getUiLanguage() { return uiLanguage(); }
+LANGID Runtime::getUiLanguage() { return uiLanguageId(); }
 
 void* Runtime::getNamedObject(BSTR name) {
     std::wstring key = name ? std::wstring(name, SysStringLen(name)) : std::wstring();

@@ -17,7 +17,7 @@ namespace client {
 class Runtime : public IOrlimPluginRuntime {
 public:
     explicit Runtime(VarnelUnified::ServiceFactory* factory) : m_factory(factory) {}
-    std::wstring getUiLanguage() override;
+    LANGID getUiLanguage() override;
     void* getNamedObject(BSTR name) override;
     void setServiceFactoryAvailable(bool on) { m_available = on; }
 

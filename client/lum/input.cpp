@@ -245,6 +245,47 @@ HWND click(HWND window, unsigned modifiers) {
     return host ? clickAt(host, point, modifiers) : nullptr;
 }
 
+HWND pressAt(HWND native, POINTF pixels, unsigned modifiers) {
+    auto [target, point] = resolve(native, pixels);
+    if (!target) return nullptr;
+    record("lum.input", {{"action", "press"}, {"window", describe(target)}});
+    if (closePopupOnPress(target) || !win(target)) return target;
+    HeldModifiers held(modifiers);
+    moveHover(target, point);
+    pressLeft(target, WM_LBUTTONDOWN, mouseFlags(modifiers, kMkLButton), point);
+    return target;
+}
+
+HWND press(HWND window, unsigned modifiers) {
+    auto [host, point] = pointOver(window);
+    return host ? pressAt(host, point, modifiers) : nullptr;
+}
+
+HWND releaseAt(HWND native, POINTF pixels, unsigned modifiers) {
+    auto [target, point] = resolve(native, pixels);
+    if (!target) return nullptr;
+    record("lum.input", {{"action", "release"}, {"window", describe(target)}});
+    HeldModifiers held(modifiers);
+    moveHover(target, point);
+    deliverPointer(target, WM_LBUTTONUP, mouseFlags(modifiers, 0), point);
+    return target;
+}
+
+HWND release(HWND window, unsigned modifiers) {
+    auto [host, point] = pointOver(window);
+    return host ? releaseAt(host, point, modifiers) : nullptr;
+}
+
+bool invoke(HWND button) {
+    Window* w = win(button);
+    if (!w || (w->cls != WindowClass::PushButton && w->cls != WindowClass::MenuItem) || !enabledChain(button))
+        return false;
+    record("lum.input", {{"action", "invoke"}, {"window", describe(button)}});
+    if (win(w->parent))
+        dispatch(w->parent, WM_COMMAND, MAKEWPARAM(w->ctrlId, BN_CLICKED), reinterpret_cast<LPARAM>(button));
+    return true;
+}
+
 HWND doubleClickAt(HWND native, POINTF pixels) {
     auto [target, point] = resolve(native, pixels);
     if (!target) return nullptr;

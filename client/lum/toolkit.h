@@ -139,6 +139,17 @@ enum Modifiers : unsigned { kNone = 0, kCtrl = 1, kShift = 2 };
 // input, or null.
 HWND clickAt(HWND native, POINTF pixels, unsigned modifiers = kNone);
 HWND click(HWND window, unsigned modifiers = kNone);
+// The two halves of a click, for a press held over time or released elsewhere: the press goes to
+// the window under the pointer (which gets the focus), the release to the window under the pointer
+// then, which may be another one.
+HWND pressAt(HWND native, POINTF pixels, unsigned modifiers = kNone);
+HWND press(HWND window, unsigned modifiers = kNone);
+HWND releaseAt(HWND native, POINTF pixels, unsigned modifiers = kNone);
+HWND release(HWND window, unsigned modifiers = kNone);
+// An accessibility client's default action on a push button or menu item: the click notification
+// to its parent, without pointer or focus (also for a button that is not on screen). False, and
+// nothing sent, when it or an ancestor is disabled.
+bool invoke(HWND button);
 HWND doubleClickAt(HWND native, POINTF pixels);
 HWND doubleClick(HWND window);
 HWND rightClickAt(HWND native, POINTF pixels);  // also WM_CONTEXTMENU with the screen point

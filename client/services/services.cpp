@@ -588,10 +588,30 @@ std::shared_ptr<VarnelUnified::Contact> ContactServiceImpl::createContact(const 
     return contact;
 }
 
-void TelemetryServiceImpl::sendEvent(const std::string& name, const std::map<std::string, std::string>& properties) {
-    std::vector<std::pair<std::string, std::string>> fields{{"name", name}};
-    for (const auto& p : properties) fields.push_back(p);
-    record("telemetry", std::move(fields));
+void TelemetryEventImpl::setAttribute(const std::string& name, const std::string& value) {
+    for (auto& attribute : m_attributes)
+        if (attribute.first == name) {
+            attribute.second = value;
+            return;
+        }
+    m_attributes.emplace_back(name, value);
+}
+
+std::shared_ptr<VarnelUnified::TelemetryEvent> TelemetryServiceImpl::createEvent() {
+    return std::make_shared<TelemetryEventImpl>();
+}
+
+void TelemetryServiceImpl::sendEvent(const std::string& name,
+                                     const std::shared_ptr<VarnelUnified::TelemetryEvent>& event) {
+    // Only events this service made can be sent.
+    auto* ours = dynamic_cast<TelemetryEventImpl*>(event.get());
+    if (!ours) return;
+    std::string attributes;
+    for (const auto& [key, value] : ours->attributes()) {
+        if (!attributes.empty()) attributes += ';';
+        attributes += key + '=' + value;
+    }
+    record("telemetry", {{"name", name}, {"attributes", attributes}});
 }
 
 // ---- factory ----------------------------------------------------------------------------------

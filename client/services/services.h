@@ -284,9 +284,21 @@ public:
     void unsubscribeAddresses(const std::shared_ptr<std::vector<std::string>>& addresses) override;
 };
 
+// An event's attributes in the order they were first set.
+class TelemetryEventImpl : public VarnelUnified::TelemetryEvent {
+public:
+    void setAttribute(const std::string& name, const std::string& value) override;
+    const std::vector<std::pair<std::string, std::string>>& attributes() const { return m_attributes; }
+
+private:
+    std::vector<std::pair<std::string, std::string>> m_attributes;
+};
+
+// Records every event sent as "telemetry name=... attributes=key=value;key=value".
 class TelemetryServiceImpl : public VarnelUnified::TelemetryService {
 public:
-    void sendEvent(const std::string& name, const std::map<std::string, std::string>& properties) override;
+    std::shared_ptr<VarnelUnified::TelemetryEvent> createEvent() override;
+    void sendEvent(const std::string& name, const std::shared_ptr<VarnelUnified::TelemetryEvent>& event) override;
 };
 
 // ---- the factory ------------------------------------------------------------------------------

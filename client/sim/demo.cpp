@@ -43,6 +43,20 @@ say "... and selects the newest: it stops counting for the badge and the detail 
 click row 1
 show
 snapshot recents-selected.png
+
+say "Then the user opens the dial pad and dials a number: each key plays its tone; holding 0 gives +."
+dialpad open
+dialpad press 0 hold=800ms
+dialpad tap 4930555123
+expect event sound.play ok=yes
+show
+snapshot recents-dialpad.png
+
+say "The call button hands the number to the client, which places the call; the list comes back."
+dialpad call
+expect event command.client name=makeCall items="{PhoneNumber=+4930555123}"
+expect event telemetry name=callHistoryDialpad
+show
 )";
     return script;
 }

@@ -171,7 +171,7 @@ int main(int argc, char** argv) {
             result = runner.run(chsim::demoScript());
         }
         if (result == chsim::kRunPassed)
-            std::printf("# chsim demo: the snapshots recents.png, recents-filter.png, recents-missed.png and recents-selected.png are in %s\n",
+            std::printf("# chsim demo: the snapshots recents.png, recents-filter.png, recents-missed.png, recents-selected.png and recents-dialpad.png are in %s\n",
                         options.outputDir.string().c_str());
         return result;
     }

@@ -1,5 +1,6 @@
 #include "client/sim/show.h"
 
+#include <algorithm>
 #include <optional>
 #include <set>
 
@@ -146,10 +147,18 @@ void showPanel(HWND tab, std::string& out, Runner& runner) {
     auto pad = byControl(tab, res::kIdDialpadContainer);
     out += "dial pad: " + std::string(pad && pad->ownVisible ? "open" : "closed");
     if (pad && pad->ownVisible) {
-        auto number = byControl(tab, res::kIdNumberField);
+        auto field = byControl(tab, res::kIdNumberField);
         auto call = byControl(tab, res::kIdDialpadCallButton);
-        out += ", number " + (number ? inQuotes(number->text) : std::string("missing"));
-        out += ", call button " + visibility(call);
+        auto close = byControl(tab, res::kIdDialpadClose);
+        out += ", field " + (field ? inQuotes(field->text) : std::string("missing"));
+        if (field) {
+            const int from = std::min(field->selStart, field->selEnd), to = std::max(field->selStart, field->selEnd);
+            out += from == to ? " caret " + std::to_string(from)
+                              : " selection " + std::to_string(from) + "-" + std::to_string(to);
+            if (field->exStyle & WS_EX_LAYOUTRTL) out += " right-to-left";
+            if (field->focused) out += " (focus)";
+        }
+        out += ", call button " + visibility(call) + ", close button " + visibility(close);
     }
     out += ", button " + visibility(padButton) + "\n";
 }

@@ -25,6 +25,8 @@ constexpr double kArrowSpan = 10;
 // Room kept around a drop-down that hangs over the area's edge, and the colour of what lies outside.
 constexpr float kPopupMargin = 8;
 constexpr std::uint32_t kOutside = 0xFFE9E9E9;
+constexpr std::uint32_t kCueTextColor = 0xFF808080;
+constexpr std::uint32_t kDisabledVeilAlpha = 0x99000000u;
 
 struct Builder {
     HINSTANCE module = nullptr;
@@ -89,13 +91,34 @@ struct Builder {
         bool button = info.kind == "pushbutton";
         bool menu = info.kind == "menuitem";
         item.text.align = (f & DT_CENTER) || (button && f == 0) ? render::Text::Align::Center
-                          : (f & DT_RIGHT)                      ? render::Text::Align::Right
-                                                                : render::Text::Align::Left;
+                          : (f & DT_RIGHT) || (info.exStyle & WS_EX_LAYOUTRTL) ? render::Text::Align::Right
+                                                                             : render::Text::Align::Left;
         item.text.singleLine = (f & DT_SINGLELINE) || ((button || menu) && f == 0);
         item.text.verticalCenter = item.text.singleLine && ((f & DT_VCENTER) || button || menu);
         item.text.wrap = (f & DT_WORDBREAK) != 0;
         item.text.ellipsis = (f & (DT_END_ELLIPSIS | DT_WORD_ELLIPSIS)) != 0;
         scene.items.push_back(item);
+    }
+
+    // An edit field shows its cue text while it is empty, and its caret while it has the focus.
+    void editExtras(const WindowInfo& info, const render::Rect& r, const std::optional<render::Rect>& clip) {
+        if (info.text.empty() && !info.prompt.empty()) {
+            WindowInfo cue = info;
+            cue.text = info.prompt;
+            cue.textColor = kCueTextColor;
+            text(cue, r, clip);
+        }
+        if (!info.focused || info.selStart != info.selEnd) return;
+        const auto caret = static_cast<std::size_t>(std::clamp(info.selEnd, 0, static_cast<int>(info.text.size())));
+        const double before = gxTextCreate(info.font, info.text.substr(0, caret), DT_SINGLELINE).GetWidth();
+        const double whole = gxTextCreate(info.font, info.text, DT_SINGLELINE).GetWidth();
+        const double x = (info.exStyle & WS_EX_LAYOUTRTL) ? r.x + r.w - whole + before : r.x + before;
+        render::Item line;
+        line.kind = render::Item::Kind::Line;
+        line.rect = {x, r.y + 2, 0, std::max(0.0, std::min(r.h - 4, static_cast<double>(info.font.size) * 1.3))};
+        line.color = (info.textColor >> 24) == 0 ? (0xFF000000u | info.textColor) : info.textColor;
+        line.clip = clip;
+        scene.items.push_back(line);
     }
 
     void window(HWND handle, std::optional<render::Rect> clip, bool root) {
@@ -149,6 +172,16 @@ struct Builder {
             picture(app->LoadPicture(module, info->forePic, info->dpi), fr, frame, clip);
         }
         if (!info->text.empty() && !(info->native && info->kind == "native")) text(*info, textRect, clip);
+        if (info->kind == "edit") editExtras(*info, textRect, clip);
+        // A disabled button shows through a veil of the background.
+        if (button && !info->enabled) {
+            render::Item veil;
+            veil.kind = render::Item::Kind::Fill;
+            veil.rect = r;
+            veil.color = (SkinColorUtils::GetThemeSkinColor(0) & 0x00FFFFFFu) | kDisabledVeilAlpha;
+            veil.clip = clip;
+            scene.items.push_back(veil);
+        }
         // The toolkit marks the focus on what takes keys: buttons, fields, drop-down items and rows.
         bool takesFocus = info->listItem || info->kind == "pushbutton" || info->kind == "edit" || info->kind == "menuitem";
         if (info->focused && takesFocus && !root) {

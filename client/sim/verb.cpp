@@ -13,6 +13,7 @@ std::vector<Verb> buildRegistry() {
     addTelephonyVerbs(verbs);
     addHistoryVerbs(verbs);
     addInputVerbs(verbs);
+    addDialpadVerbs(verbs);
     addTimeVerbs(verbs);
     addLookVerbs(verbs);
     addCheckVerbs(verbs);

@@ -116,6 +116,7 @@ void addConfigVerbs(std::vector<Verb>& verbs);
 void addTelephonyVerbs(std::vector<Verb>& verbs);
 void addHistoryVerbs(std::vector<Verb>& verbs);
 void addInputVerbs(std::vector<Verb>& verbs);
+void addDialpadVerbs(std::vector<Verb>& verbs);
 void addTimeVerbs(std::vector<Verb>& verbs);
 void addLookVerbs(std::vector<Verb>& verbs);
 void addCheckVerbs(std::vector<Verb>& verbs);

@@ -408,7 +408,7 @@ void addInputVerbs(std::vector<Verb>& verbs) {
                          if (parseKey(a.text("KEY"))) return {};
                          return "KEY: unknown key '" + a.text("KEY") + "'";
                      }});
-    verbs.push_back({"type", group, "characters typed into the focused window", "", "click dialpad-button\ntype 0301234",
+    verbs.push_back({"type", group, "characters typed into the focused window", "", "dialpad open\ntype 0301234",
                      {{"TEXT", ArgType::Text, false, true, false, {}, "the characters"}}, false, false, doType});
     verbs.push_back({"scroll", group, "the scroll wheel over the list (positive: down)",
                      "Each notch moves the list's scroll box; to=PIXELS scrolls to a position instead.",

@@ -299,7 +299,8 @@ TEST(ChsimDemo, RunsToItsEndAndWritesItsSnapshots) {
     options.outputDir = dir.path();
     ScriptRun run = runScript(chsim::demoScript(), options);
     ASSERT_EQ(run.code, chsim::kRunPassed) << run.err;
-    for (const char* name : {"recents.png", "recents-filter.png", "recents-missed.png", "recents-selected.png"}) {
+    for (const char* name :
+         {"recents.png", "recents-filter.png", "recents-missed.png", "recents-selected.png", "recents-dialpad.png"}) {
         SCOPED_TRACE(name);
         std::string png = readAll(dir.path() / name);
         ASSERT_GT(png.size(), 1000u);
@@ -308,6 +309,7 @@ TEST(ChsimDemo, RunsToItsEndAndWritesItsSnapshots) {
     }
     EXPECT_NE(run.out.find("list: 12 rows"), std::string::npos);
     EXPECT_NE(run.out.find("filters: kind \"Missed\""), std::string::npos);
+    EXPECT_NE(run.out.find("dial pad: open, field \"+4930555123\" caret 11, call button shown"), std::string::npos);
 
     // The calls were recorded in the history file: the next demo shows them too.
     ScriptRun again = runScript(chsim::demoScript(), options);

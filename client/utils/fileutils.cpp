@@ -1,0 +1,54 @@
+// FileUtils: paths of the client's installation, which is the folder of the client's library.
+#include "orlimutils/fileutils.h"
+
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <mutex>
+
+#include "client/utils/installation.h"
+
+namespace client {
+namespace {
+
+std::mutex g_mutex;
+std::filesystem::path g_override;
+
+std::filesystem::path libraryFolder() {
+    static const std::filesystem::path folder = [] {
+        Dl_info info{};
+        if (dladdr(reinterpret_cast<const void*>(&libraryFolder), &info) == 0 || !info.dli_fname)
+            return std::filesystem::current_path();
+        std::error_code ec;
+        auto path = std::filesystem::canonical(info.dli_fname, ec);
+        return ec ? std::filesystem::path(info.dli_fname).parent_path() : path.parent_path();
+    }();
+    return folder;
+}
+
+}  // namespace
+
+std::filesystem::path installationFolder() {
+    {
+        std::lock_guard lock(g_mutex);
+        if (!g_override.empty()) return g_override;
+    }
+    return libraryFolder();
+}
+
+void setInstallationFolder(std::filesystem::path folder) {
+    std::lock_guard lock(g_mutex);
+    g_override = std::move(folder);
+}
+
+}  // namespace client
+
+std::wstring FileUtils::getAbsolutePath(const std::wstring& relativePath) {
+    // The module names installation files the Windows way.
+    std::wstring relative = relativePath;
+    std::replace(relative.begin(), relative.end(), L'\\', L'/');
+    // Relative to the installation even when it starts with a separator.
+    const std::size_t first = relative.find_first_not_of(L'/');
+    relative.erase(0, first == std::wstring::npos ? relative.size() : first);
+    return (client::installationFolder() / relative).wstring();
+}
