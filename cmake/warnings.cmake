@@ -10,7 +10,12 @@ endfunction()
 
 # The standard headers nearly every file of the stand-in client, the simulator and the tests includes
 # are parsed once per target. The module is left out, so its files keep including all they use.
+# Debug builds only: with them GCC 12 reports false -Warray-bounds and -Wstringop-overflow findings
+# inside libstdc++ at -O2 and above.
 function(ch_precompile target)
+  if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
+    return()
+  endif()
   target_precompile_headers(${target} PRIVATE <string> <memory> <vector> <cstdint> <algorithm> <mutex>
                             <map> <optional> <string_view> <functional> <array> <atomic> <set>
                             <unordered_map> <deque> <chrono> <sstream>)
