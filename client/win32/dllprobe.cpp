@@ -1,5 +1,6 @@
 // Loads CallHistoryPlugin.dll the way the client does (LoadLibraryW, then the entry points by
-// GetProcAddress) and checks what the entry points answer before any client service is needed.
+// GetProcAddress) and checks what the entry points answer before any client service is needed,
+// and the vtable slots of the host interfaces as this compiler lays them out.
 // Prints one line per check and "N passed, N failed" at the end; exits non-zero on a failure.
 //   ch_dllprobe [path to CallHistoryPlugin.dll]
 #include <cstdio>
@@ -8,6 +9,7 @@
 
 #include "com/com.h"
 #include "host/iids.h"
+#include "tests/support/hostslots.h"
 
 namespace {
 
@@ -27,6 +29,10 @@ F entry(HMODULE module, const char* name) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
+    const auto misplaced = hostslots::misplaced();
+    for (const auto& line : misplaced) std::printf("     %s\n", line.c_str());
+    check(misplaced.empty(), "every host interface operation sits in the slot the client calls");
+
     const wchar_t* path = argc > 1 ? argv[1] : L"CallHistoryPlugin.dll";
     HMODULE module = LoadLibraryW(path);
     check(module != nullptr, "LoadLibraryW loads the module");
