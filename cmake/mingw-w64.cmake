@@ -22,5 +22,4 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# Tests and tools run through wine.
-set(CMAKE_CROSSCOMPILING_EMULATOR wine CACHE STRING "")
+# Tests and tools run through wine (cmake/windows.cmake gives them the build tree's wine prefix).

@@ -3,6 +3,11 @@
 # the client's own surface is imported from orlimclient.dll.
 enable_language(RC)
 
+# Programs of this build run under wine, in a wine prefix of the build tree's own.
+find_program(CH_WINE wine)
+set(CH_WINE_PREFIX ${CMAKE_BINARY_DIR}/wineprefix)
+set(CMAKE_CROSSCOMPILING_EMULATOR sh ${CMAKE_CURRENT_SOURCE_DIR}/cmake/wine-run.sh ${CH_WINE_PREFIX})
+
 set(CH_PLATFORM_DIR ${CMAKE_CURRENT_SOURCE_DIR}/platform)
 # The runtime goes into each binary, so what ships imports only system DLLs and the client's.
 set(CH_WINDOWS_LINK -static -static-libgcc -static-libstdc++)
@@ -77,10 +82,8 @@ target_link_libraries(ch_dllprobe PRIVATE ${CH_SYSTEM_LIBRARIES})
 target_link_options(ch_dllprobe PRIVATE ${CH_WINDOWS_LINK} -municode)
 add_dependencies(ch_dllprobe CallHistoryPlugin orlimclient_stub)
 
-# The suite of the Windows build runs through wine (CMAKE_CROSSCOMPILING_EMULATOR), in a wine
-# prefix of this build tree's own.
+# The suite of the Windows build runs through wine (CMAKE_CROSSCOMPILING_EMULATOR).
 enable_testing()
-set(CH_WINE_ENVIRONMENT WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix WINEDEBUG=-all "WINEDLLOVERRIDES=mscoree,mshtml=")
 string(REPLACE ";" "|" system_dlls
        "kernel32.dll;user32.dll;oleaut32.dll;ole32.dll;bcrypt.dll;msvcrt.dll;advapi32.dll;orlimclient.dll")
 add_test(NAME windows.exports
@@ -88,4 +91,30 @@ add_test(NAME windows.exports
                  "-DEXPORTS=DllGetClassObject|DllCanUnloadNow|DllRegisterServer|DllUnregisterServer"
                  "-DIMPORTS=${system_dlls}" -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/checkexports.cmake)
 add_test(NAME windows.dllprobe COMMAND ch_dllprobe CallHistoryPlugin.dll WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
-set_tests_properties(windows.dllprobe PROPERTIES ENVIRONMENT "${CH_WINE_ENVIRONMENT}" TIMEOUT 300)
+set_tests_properties(windows.dllprobe PROPERTIES TIMEOUT 300)
+
+# The module's pieces that need no client service, tested under wine with the same test sources as
+# on Linux: the display text over UTF-16, the cipher on CNG. googletest is Debian's own source
+# package (googletest, in /usr/src/googletest), built with this toolchain.
+set(CH_GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH "googletest's sources")
+if(EXISTS ${CH_GOOGLETEST_SOURCE}/CMakeLists.txt AND CH_WINE)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+  add_subdirectory(${CH_GOOGLETEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+  add_executable(windows_unit_tests
+    ${CMAKE_CURRENT_SOURCE_DIR}/tests/itemunit/textunits_test.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/tests/itemunit/displaytext_test.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/tests/util/cipher_test.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/item/displaytext.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/util/cipher_cng.cpp
+    # The client's own portable pieces that the display text calls.
+    ${CMAKE_CURRENT_SOURCE_DIR}/client/utils/stringutils.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/client/utils/phonenumbertypesstrings.cpp)
+  ch_warnings(windows_unit_tests)
+  target_include_directories(windows_unit_tests PRIVATE ${CH_PLATFORM_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(windows_unit_tests PRIVATE gtest_main ${CH_SYSTEM_LIBRARIES})
+  target_link_options(windows_unit_tests PRIVATE ${CH_WINDOWS_LINK})
+  include(GoogleTest)
+  gtest_discover_tests(windows_unit_tests TEST_PREFIX "windows." DISCOVERY_TIMEOUT 120
+                       PROPERTIES TIMEOUT 300)
+endif()
