@@ -10,6 +10,8 @@
 #include <cstring>
 #include <memory>
 
+#include "client/lum/fonts.h"
+
 namespace render {
 namespace {
 
@@ -122,54 +124,21 @@ void drawMissing(cairo_t* cr, const Rect& r) {
     cairo_restore(cr);
 }
 
-void drawText(cairo_t* cr, const Text& t, const Rect& r) {
-    if (t.utf8.empty()) return;
-    PangoLayout* layout = pango_cairo_create_layout(cr);
-    // Hinting follows the device and would make pixels depend on the scale; keep outlines as drawn.
-    cairo_font_options_t* options = cairo_font_options_create();
-    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
-    pango_cairo_context_set_font_options(pango_layout_get_context(layout), options);
-    pango_layout_context_changed(layout);
-    cairo_font_options_destroy(options);
-
-    // The client's faces are not on every machine: fall back to a common sans face.
-    std::string family = t.family.empty() ? "Sans" : t.family + ",DejaVu Sans,Sans";
-    PangoFontDescription* font = pango_font_description_from_string(family.c_str());
-    pango_font_description_set_absolute_size(font, std::max(1.0, t.pixelSize) * PANGO_SCALE);
-    pango_layout_set_font_description(layout, font);
-    pango_font_description_free(font);
-    pango_layout_set_single_paragraph_mode(layout, t.singleLine);
-    pango_layout_set_text(layout, t.utf8.c_str(), -1);
-
-    const bool bounded = t.wrap || t.ellipsis;
-    if (bounded) {
-        pango_layout_set_width(layout, static_cast<int>(r.w * PANGO_SCALE));
-        pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
-        if (t.ellipsis) {
-            pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
-            if (t.wrap) pango_layout_set_height(layout, static_cast<int>(r.h * PANGO_SCALE));
-        }
-        pango_layout_set_alignment(layout, t.align == Text::Align::Center  ? PANGO_ALIGN_CENTER
-                                           : t.align == Text::Align::Right ? PANGO_ALIGN_RIGHT
-                                                                           : PANGO_ALIGN_LEFT);
-    }
-    int width = 0, height = 0;
-    pango_layout_get_pixel_size(layout, &width, &height);
-    double x = r.x;
-    if (!bounded && t.align == Text::Align::Center) x += (r.w - width) / 2;
-    if (!bounded && t.align == Text::Align::Right) x += r.w - width;
-    double y = t.verticalCenter ? r.y + (r.h - height) / 2 : r.y;
-
-    cairo_save(cr);
-    cairo_rectangle(cr, r.x, r.y, r.w, r.h);
-    cairo_clip(cr);
-    setColor(cr, t.color);
-    cairo_move_to(cr, x, y);
-    pango_cairo_show_layout(cr, layout);
-    cairo_restore(cr);
-    g_object_unref(layout);
+// Returns whether the text fitted its box.
+bool drawText(cairo_t* cr, const Text& t, const Rect& r) {
+    if (t.utf8.empty()) return true;
+    bool fits = true;
+    client::text::withLayout(t.utf8, t.pixelSize, t.format, r.w, r.h, [&](const client::text::Placed& p) {
+        fits = !p.overflows;
+        cairo_save(cr);
+        cairo_rectangle(cr, r.x, r.y, r.w, r.h);
+        cairo_clip(cr);
+        setColor(cr, t.color);
+        cairo_move_to(cr, r.x + p.x, r.y + p.y);
+        pango_cairo_show_layout(cr, p.layout);
+        cairo_restore(cr);
+    });
+    return fits;
 }
 
 }  // namespace
@@ -238,7 +207,7 @@ Outcome writePng(const Scene& scene, const std::string& path) {
             break;
         }
         case Item::Kind::Text:
-            if (!r.empty()) drawText(cr, item.text, r);
+            if (!r.empty() && !drawText(cr, item.text, r)) outcome.cutTexts.push_back(item.text.utf8);
             break;
         }
         cairo_restore(cr);

@@ -27,14 +27,9 @@ struct Picture {
 
 struct Text {
     std::string utf8;
-    std::string family = "Segoe UI";
-    double pixelSize = 12;  // pixels at scale 1
+    double pixelSize = 12;  // pixels at scale 1, in the client's UI font
     std::uint32_t color = 0xFF000000;  // 0xAARRGGBB
-    enum class Align { Left, Center, Right } align = Align::Left;
-    bool verticalCenter = false;
-    bool wrap = false;      // break long lines at words
-    bool ellipsis = false;  // end a line that does not fit with "..."
-    bool singleLine = false;
+    unsigned format = 0;    // DrawText flags: alignment, line breaking, ellipsis (client/lum/fonts.h)
 };
 
 struct Item {

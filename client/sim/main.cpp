@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "client/lum/fonts.h"
 #include "client/sim/demo.h"
 #include "client/sim/runner.h"
 
@@ -138,6 +139,11 @@ int main(int argc, char** argv) {
     words.erase(words.begin());
 
     if (command == "help") return help(words);
+    // The toolkit measures text in the pinned fonts: without them no layout is what it should be.
+    if (const std::string& problems = client::text::fontProblems(); !problems.empty()) {
+        std::fprintf(stderr, "chsim: error: the pinned fonts are not all here (./run installs them):\n%s", problems.c_str());
+        return chsim::kRunBadScript;
+    }
     if (command == "run" || command == "check") {
         if (words.size() != 1) return usageError(command + " takes one script");
         std::string text;

@@ -78,19 +78,14 @@ struct Builder {
         item.rect = r;
         item.clip = clip;
         item.text.utf8 = orlim::toNarrowString(info.text);
-        if (!info.font.face.empty()) item.text.family = orlim::toNarrowString(info.font.face);
         item.text.pixelSize = info.font.size > 0 ? info.font.size : 12;
         item.text.color = (info.textColor >> 24) == 0 ? (0xFF000000u | info.textColor) : info.textColor;
+        // A button or menu item without a format of its own draws one line, vertically centred:
+        // a button's text centred, an item's text from its left.
         UINT f = info.textFormat;
-        bool button = info.kind == "pushbutton";
-        bool menu = info.kind == "menuitem";
-        item.text.align = (f & DT_CENTER) || (button && f == 0) ? render::Text::Align::Center
-                          : (f & DT_RIGHT)                      ? render::Text::Align::Right
-                                                                : render::Text::Align::Left;
-        item.text.singleLine = (f & DT_SINGLELINE) || ((button || menu) && f == 0);
-        item.text.verticalCenter = item.text.singleLine && ((f & DT_VCENTER) || button || menu);
-        item.text.wrap = (f & DT_WORDBREAK) != 0;
-        item.text.ellipsis = (f & (DT_END_ELLIPSIS | DT_WORD_ELLIPSIS)) != 0;
+        if (f == 0 && info.kind == "pushbutton") f = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
+        if (f == 0 && info.kind == "menuitem") f = DT_VCENTER | DT_SINGLELINE;
+        item.text.format = f;
         scene.items.push_back(item);
     }
 
@@ -226,6 +221,7 @@ SnapshotResult takeSnapshot(Runner& runner, const std::string& path, SnapshotAre
     result.ok = outcome.ok;
     result.error = outcome.error;
     result.missingPictures = outcome.missingPictures;
+    result.cutTexts = outcome.cutTexts;
     result.width = static_cast<int>(std::ceil(b.scene.width * scale));
     result.height = static_cast<int>(std::ceil(b.scene.height * scale));
     return result;
