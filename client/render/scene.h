@@ -20,9 +20,16 @@ struct Picture {
     const unsigned char* data = nullptr;
     std::size_t size = 0;
     std::string fileName;  // the format comes from its extension: .svg, else PNG
-    int frameCount = 1;    // frames side by side, left to right
+    int frameCount = 1;    // frames side by side, left to right (stacked: top to bottom)
     int frame = 0;
-    int sliceLeft = 0, sliceTop = 0, sliceRight = 0, sliceBottom = 0;  // kept unstretched (PNG)
+    bool stacked = false;
+    // Kept unstretched when the picture is stretched (nine-grid). A PNG always; an SVG is stretched
+    // by its slices when it has any or shows a part, else drawn whole with its own proportions.
+    int sliceLeft = 0, sliceTop = 0, sliceRight = 0, sliceBottom = 0;
+    // A part of the frame: its ends (the top and bottom `endHeight` rows, a scroll-bar strip's
+    // arrows) or what lies between them. The slices then apply to that part.
+    enum class Part { Whole, TopEnd, Middle, BottomEnd } part = Part::Whole;
+    double endHeight = 0;
 };
 
 struct Text {

@@ -48,8 +48,8 @@ struct Builder {
         return render::Rect{x0, y0, std::max(0.0, x1 - x0), std::max(0.0, y1 - y0)};
     }
 
-    void picture(const LumPicture& p, const render::Rect& r, int frame, const std::optional<render::Rect>& clip) {
-        if (!p) return;
+    render::Item* picture(const LumPicture& p, const render::Rect& r, int frame, const std::optional<render::Rect>& clip) {
+        if (!p) return nullptr;
         keep.push_back(p);
         render::Item item;
         item.rect = r;
@@ -70,6 +70,33 @@ struct Builder {
             item.picture.sliceBottom = p->nineGrid.bottom;
         }
         scene.items.push_back(item);
+        return &scene.items.back();
+    }
+
+    // The scroll box's scroll bar over its right edge: arrows when the frame has them, the thumb.
+    void scrollBar(HWND box, UINT dpi, const std::optional<render::Rect>& clip) {
+        auto bar = client::lum::scrollBar(box);
+        CLumApp* app = CLumApp::GetCurrentSession();
+        if (!bar || !bar->picture || !app) return;
+        LumPicture strip = app->LoadPicture(module, bar->picture, dpi);
+        if (!strip || strip->isColor) return;
+        auto piece = [&](const RECTF& where, render::Picture::Part part) {
+            render::Item* item = picture(strip, place(where), bar->state, clip);
+            if (!item || item->kind != render::Item::Kind::Picture) return;
+            item->picture.stacked = true;
+            item->picture.part = part;
+            item->picture.endHeight = bar->arrowHeight;
+            item->picture.sliceLeft = item->picture.sliceRight = 0;
+            item->picture.sliceTop = part == render::Picture::Part::Middle ? static_cast<int>(bar->thumbTop) : 0;
+            item->picture.sliceBottom = part == render::Picture::Part::Middle ? static_cast<int>(bar->thumbBottom) : 0;
+        };
+        if (bar->buttonHeight > 0) {
+            piece({bar->bar.left, bar->bar.top, bar->bar.right, bar->bar.top + bar->buttonHeight},
+                  render::Picture::Part::TopEnd);
+            piece({bar->bar.left, bar->bar.bottom - bar->buttonHeight, bar->bar.right, bar->bar.bottom},
+                  render::Picture::Part::BottomEnd);
+        }
+        piece(bar->thumb, render::Picture::Part::Middle);
     }
 
     void text(const WindowInfo& info, const render::Rect& r, const std::optional<render::Rect>& clip) {
@@ -153,6 +180,7 @@ struct Builder {
         std::optional<render::Rect> inner = clip;
         if (info->kind == "scrollbox" || info->native) inner = intersect(clip, r);
         for (HWND child : info->children) window(child, inner, false);
+        if (info->kind == "scrollbox") scrollBar(handle, info->dpi, inner);
     }
 };
 
