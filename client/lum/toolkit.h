@@ -31,6 +31,11 @@ std::wstring theme();
 void setHighContrast(bool on);
 bool highContrast();
 
+// The screen's work area, where the toolkit keeps the drop-downs it pops (1920 x 1080 from the
+// origin unless set).
+void setScreen(RECTF area);
+RECTF screen();
+
 // Gives every window under `root` the DPI and sends each LUM_WM_DPICHANGED.
 void setDpi(HWND root, UINT dpi);
 
