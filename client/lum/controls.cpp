@@ -9,6 +9,8 @@
 #include "client/lum/windowtree.h"
 #include "lum/lumapp.h"
 #include "lum/lumcontrols.h"
+#include "lum/lumtext.h"
+#include "lum/lumwindow.h"
 
 namespace client::lum {
 namespace {
@@ -66,6 +68,23 @@ void follow(const Window& parent, Window& c, float oldW, float oldH, float dx, f
     else if (bottom) c.y += dy;
 }
 
+// A static that neither breaks its text nor ends it with an ellipsis is as wide as its text needs:
+// a wider text widens it (about its centre when centred, leftwards when right-aligned, else
+// rightwards), to its parent's width at most.
+void fitStaticToText(Window& w) {
+    if (w.cls != WindowClass::Static || !w.entry) return;
+    const UINT format = w.entry->textFormat;
+    if (format & (DT_WORDBREAK | DT_END_ELLIPSIS | DT_WORD_ELLIPSIS)) return;
+    const float needed = std::ceil(gxTextCreate(fontOf(w), textOf(w), format).GetWidth());
+    if (needed <= w.w) return;
+    Window* parent = win(w.parent);
+    const float room = parent ? parent->w : needed;
+    const float grow = std::min(needed, std::max(w.w, room)) - w.w;
+    const float left = (format & DT_CENTER) ? w.x - grow / 2 : (format & DT_RIGHT) ? w.x - grow : w.x;
+    const POINTF base = parent && !parent->native ? originInHost(*parent) : POINTF{0, 0};
+    lumSetWindowPos(w.handle, nullptr, base.x + left, base.y + w.y, w.w + grow, w.h, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 }  // namespace
 
 void arrangeTree(Window& w, std::vector<HWND>& resized) {
@@ -111,6 +130,7 @@ LRESULT defaultProcess(Window& w, UINT message, WPARAM wParam, LPARAM lParam, bo
             w.ext().name = std::move(text);
         } else {
             w.ext().text = std::move(text);
+            fitStaticToText(w);
         }
         return TRUE;
     }

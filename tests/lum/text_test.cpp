@@ -7,6 +7,7 @@
 
 #include "client/lum/fonts.h"
 #include "lum/lumtext.h"
+#include "tests/lum/lumtesting.h"
 
 namespace {
 
@@ -112,3 +113,52 @@ TEST(TextTest, ThePinnedFontsAreHereAndAWrongOneIsNamed) {
 }
 
 }  // namespace
+
+namespace chtest {
+namespace {
+
+class StaticFitTest : public LumFixture {};
+
+TEST_F(StaticFitTest, AStaticWithoutEllipsisWidensToItsText) {
+    HWND view = make(res::kObjDetailView);
+    ASSERT_NE(view, nullptr);
+    struct Case {
+        const char* name;
+        UINT object;
+        const wchar_t* text;
+        enum { Unchanged, Rightwards, AboutTheCentre } grows;
+    } const cases[] = {
+        {"a text that fits", res::kObjDetailDate, L"Now", Case::Unchanged},
+        {"a longer date, top-left", res::kObjDetailDate, L"Wednesday, 7 January 2026", Case::Rightwards},
+        {"a longer time, centred", res::kObjDetailTime, L"12:30:45 in the afternoon", Case::AboutTheCentre},
+        {"a longer name, which ends in an ellipsis", res::kObjDetailName,
+         L"A name far too long for the detail view to show it whole on one line", Case::Unchanged},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HWND w = lumGetDlgItem(view, c.object);
+        ASSERT_NE(w, nullptr);
+        const RECTF before = rect(w);
+        lumSetWindowText(w, c.text);
+        const RECTF after = rect(w);
+        const float needed = gxTextCreate(lumGetFont(w), c.text, client::lum::inspect(w)->textFormat).GetWidth();
+        switch (c.grows) {
+        case Case::Unchanged:
+            EXPECT_FLOAT_EQ(after.left, before.left);
+            EXPECT_FLOAT_EQ(after.right, before.right);
+            break;
+        case Case::Rightwards:
+            EXPECT_FLOAT_EQ(after.left, before.left);
+            EXPECT_GE(after.right - after.left, needed);
+            break;
+        case Case::AboutTheCentre:
+            EXPECT_NEAR((after.left + after.right) / 2, (before.left + before.right) / 2, 1);
+            EXPECT_GE(after.right - after.left, needed);
+            break;
+        }
+        EXPECT_FLOAT_EQ(after.bottom - after.top, before.bottom - before.top);
+    }
+}
+
+}  // namespace
+}  // namespace chtest
