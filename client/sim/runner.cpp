@@ -43,7 +43,7 @@ Runner::Runner(RunOptions options) : m_options(std::move(options)) {
     client::setDebuggerPresent(false);
     client::clearDebuggerOutput();
     client::setUiLanguage(L"EN");
-    client::setUse24HourClock(false);
+    client::setHourClock(client::HourClock::Language);
     client::clearPopupMenuChoices();
     client::lum::setTheme(L"SKIN_DEFAULT");
     client::lum::setHighContrast(false);

@@ -46,9 +46,11 @@ Outcome doAdvance(Runner& runner, const Step& step) {
 }
 
 Outcome doTimeFormat(Runner& runner, const Step& step) {
-    bool h24 = step.args.choice("HOURS") == "24";
-    client::record("client.timeFormat", {{"hours", h24 ? "24" : "12"}});
-    client::setUse24HourClock(h24);
+    const std::string hours = step.args.choice("HOURS");
+    client::record("client.timeFormat", {{"hours", hours}});
+    client::setHourClock(hours == "24"   ? client::HourClock::TwentyFour
+                         : hours == "12" ? client::HourClock::Twelve
+                                         : client::HourClock::Language);
     runner.settle();
     return Outcome::ok();
 }
@@ -64,7 +66,7 @@ std::string checkClock(const Args& a) {
 void addTimeVerbs(std::vector<Verb>& verbs) {
     const std::string group = "time";
     verbs.push_back({"clock", group, "set the client's clock (it stays there until set or advanced)",
-                     "Scripts start on Monday 2026-01-05 09:00 in UTC with a 12-hour clock. TIME is local time in "
+                     "Scripts start on Monday 2026-01-05 09:00 in UTC, on the UI language's clock (12 hours for EN). TIME is local time in "
                      "the clock's time zone (2026-01-05T14:30, 14:30 for today), relative to now (-2h, +1d), "
                      "@MICROSECONDS since the epoch, or system for this computer's time now. Timers that became "
                      "due fire.",
@@ -82,10 +84,12 @@ void addTimeVerbs(std::vector<Verb>& verbs) {
                      {{"DURATION", ArgType::Duration, false, true, false, {}, "how long: 90s, 4m12s, 1h30m, 2d"}},
                      false, false, doAdvance});
     verbs.push_back({"time-format", group, "12-hour (AM/PM) or 24-hour clock in the client's time texts",
-                     "Rows take the new format when their time text is next updated (a filter change, a refresh).",
-                     "time-format 24",
-                     {{"HOURS", ArgType::Choice, false, true, false, {"12", "24"}, "12 or 24"}}, false, false,
-                     doTimeFormat});
+                     "The client starts with the UI language's clock (12 hours for EN, 24 for DE); 12 or 24 holds "
+                     "whatever the language. Rows take the new format when their time text is next updated (a "
+                     "filter change, a refresh).",
+                     "time-format 24\ntime-format language",
+                     {{"HOURS", ArgType::Choice, false, true, false, {"12", "24", "language"}, "12, 24 or language"}},
+                     false, false, doTimeFormat});
 }
 
 }  // namespace chsim
