@@ -128,12 +128,35 @@ struct Shaper {
         font = pango_font_description_from_string(families.c_str());
     }
 
+    // A line of the UI font at `size` pixels, in pixels: its ascent and its height. Lines take these
+    // whichever fallback draws their glyphs, as on Windows: an Arabic or Thai text takes no more room
+    // than a Latin one.
+    struct Line {
+        double ascent = 0, height = 0;
+    };
+    Line line(double size) {
+        auto fonts = pinnedFonts();
+        PangoFontDescription* d = pango_font_description_from_string(fonts.empty() ? "Sans" : fonts[0].family);
+        pango_font_description_set_absolute_size(d, size * PANGO_SCALE);
+        Line l{size * 0.9, size * 1.1};
+        if (PangoFont* ui = pango_context_load_font(context, d)) {
+            PangoFontMetrics* metrics = pango_font_get_metrics(ui, nullptr);
+            const int ascent = pango_font_metrics_get_ascent(metrics), descent = pango_font_metrics_get_descent(metrics);
+            l = {static_cast<double>(ascent) / PANGO_SCALE, static_cast<double>(ascent + descent) / PANGO_SCALE};
+            pango_font_metrics_unref(metrics);
+            g_object_unref(ui);
+        }
+        pango_font_description_free(d);
+        return l;
+    }
+
     PangoLayout* layout(std::string_view utf8, double size, unsigned format) {
         follow(client::uiLanguage());
+        size = std::max(1.0, size);
         PangoLayout* l = pango_layout_new(context);
         pango_layout_set_auto_dir(l, FALSE);
         PangoFontDescription* d = pango_font_description_copy(font);
-        pango_font_description_set_absolute_size(d, std::max(1.0, size) * PANGO_SCALE);
+        pango_font_description_set_absolute_size(d, size * PANGO_SCALE);
         pango_layout_set_font_description(l, d);
         pango_font_description_free(d);
         std::string text;
@@ -203,8 +226,8 @@ Measured measure(std::string_view utf8, double size, unsigned format, double wra
     pango_layout_get_extents(l, nullptr, &logical);
     Measured m;
     m.width = utf8.empty() ? 0 : toPixels(logical.width);
-    m.height = toPixels(logical.height);
     m.lines = pango_layout_get_line_count(l);
+    m.height = s.line(std::max(1.0, size)).height * m.lines;
     g_object_unref(l);
     return m;
 }
@@ -231,7 +254,8 @@ void withLayout(std::string_view utf8, double size, unsigned format, double boxW
     Placed p;
     p.layout = l;
     p.width = toPixels(logical.width);
-    p.height = toPixels(logical.height);
+    const Shaper::Line line = s.line(std::max(1.0, size));
+    p.height = line.height * pango_layout_get_line_count(l);
     const double left = toPixels(logical.x);
     if (!bounded) {
         // Unbounded lines align among themselves; the block aligns in the box.
@@ -239,10 +263,13 @@ void withLayout(std::string_view utf8, double size, unsigned format, double boxW
         p.x = (format & DT_CENTER) ? room / 2 : (format & DT_RIGHT) ? room : 0;
         p.x -= left;
     }
+    // The first line's baseline sits where the UI font's would.
     const double spare = boxHeight - p.height;
-    p.y = (format & DT_VCENTER) ? spare / 2 : (format & kBottom) ? spare : 0;
+    p.y = ((format & DT_VCENTER) ? spare / 2 : (format & kBottom) ? spare : 0) + line.ascent -
+          toPixels(pango_layout_get_baseline(l));
     const double from = bounded ? left : p.x + left;
-    p.overflows = !utf8.empty() && (from < -kSlack || from + p.width > boxWidth + kSlack || p.height > boxHeight + kSlack);
+    p.overflows =
+        !utf8.empty() && (from < -kSlack || from + p.width > boxWidth + kSlack || p.height > boxHeight + kSlack);
     use(p);
     g_object_unref(l);
 }

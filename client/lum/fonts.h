@@ -49,7 +49,7 @@ Measured measure(std::string_view utf8, double size, unsigned format, double wra
 struct Placed {
     PangoLayout* layout = nullptr;  // valid only during the call
     double x = 0, y = 0;            // the layout's origin from the box's top-left
-    double width = 0, height = 0;   // what it covers
+    double width = 0, height = 0;   // what it covers: its widest line, its lines as high as the UI font's
     bool overflows = false;         // it does not fit the box: the box cuts it
 };
 // Runs `use` with the placed text; pango's objects are used by one thread at a time, so only there.
