@@ -1,4 +1,4 @@
-// What a person sees: snapshots of the demo and of a long, a German and an Arabic list, compared
+// What a person sees: snapshots of the demo and of a long, a German, an Arabic and a Japanese list, compared
 // pixel by pixel with the reference pictures in tests/sim/snapshots (a small tolerance per pixel).
 // A mismatch leaves the picture drawn and a picture of the differences in snapshot-failures/ of the
 // test's folder; CH_UPDATE_SNAPSHOTS=1 writes the references instead (look at them before keeping them).
@@ -181,8 +181,8 @@ TEST(SnapshotReference, AListLongerThanItsViewShowsTheScrollBarWhereItIsScrolled
     expectLooksLikeReference(dir.path() / "scrolled.png", "long-list-scrolled.png");
 }
 
-TEST(SnapshotReference, GermanAndArabicReadAsTheirReadersExpect) {
-    for (const char* language : {"DE", "AR"}) {
+TEST(SnapshotReference, GermanArabicAndJapaneseReadAsTheirReadersExpect) {
+    for (const char* language : {"DE", "AR", "JP"}) {
         SCOPED_TRACE(language);
         TempDir dir;
         const std::string printed = run(callsIn(language) + "snapshot ui.png\n", dir.path());
