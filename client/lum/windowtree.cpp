@@ -157,6 +157,7 @@ HWND buildTree(const std::shared_ptr<const ResourceModel>& model, const Entry& e
     }
     HWND root = makeWindow(model, entry, parent, x, y);
     buildChildren(model, entry, root);
+    fitButtonsToText(root);
     return root;
 }
 

@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 // A channel may differ this much (of 255) in any pixel; a few pixels more, as antialiasing at the
 // edges of glyphs may round differently on another machine.
 constexpr int kChannelTolerance = 32;
-constexpr double kOutlierShare = 0.001;
+constexpr double kOutlierShare = 0.0001;
 
 fs::path referenceDir() { return fs::path(CH_SOURCE_DIR) / "tests" / "sim" / "snapshots"; }
 
