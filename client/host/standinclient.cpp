@@ -1,6 +1,7 @@
 #include "client/host/standinclient.h"
 
 #include "client/host/uilanguage.h"
+#include "client/lum/toolkit.h"
 #include "client/record/transcript.h"
 #include "client/utils/commandmanagerimpl.h"
 #include "client/win/messageloop.h"
@@ -101,6 +102,9 @@ HRESULT StandInClient::tabAreaRegistered(HWND tabParent, HWND detailParent, LONG
     if (!events) return E_NOINTERFACE;
     HRESULT hr = events->onTabAreaRegistered(pluginId == -1 ? m_pluginId : pluginId, 0, tabParent, detailParent);
     events->Release();
+    // The client fits what the plug-in made into the areas it gave it.
+    client::lum::fitToHost(tabParent);
+    client::lum::fitToHost(detailParent);
     pump();
     return hr;
 }

@@ -29,6 +29,8 @@ struct ModuleResources {
 std::map<HINSTANCE, ModuleResources> g_modules;
 std::wstring g_theme = L"SKIN_DEFAULT";
 bool g_highContrast = false;
+constexpr RECTF kScreen{0, 0, 1920, 1080};
+RECTF g_screen = kScreen;
 
 std::string narrow(const std::wstring& text) { return orlim::toNarrowString(text); }
 
@@ -204,6 +206,8 @@ App& app() {
 void setTheme(const std::wstring& skinResource) { g_theme = skinResource; }
 std::wstring theme() { return g_theme; }
 void setHighContrast(bool on) { g_highContrast = on; }
+void setScreen(RECTF area) { g_screen = area; }
+RECTF screen() { return g_screen; }
 bool highContrast() { return g_highContrast; }
 void setDpi(HWND root, UINT dpi) { setDpiTree(root, dpi); }
 
@@ -267,6 +271,7 @@ void resetToolkit() {
     g_modules.clear();
     g_theme = L"SKIN_DEFAULT";
     g_highContrast = false;
+    g_screen = kScreen;
 }
 
 std::vector<PaintOp> paint(HWND window) {

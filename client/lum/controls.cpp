@@ -9,6 +9,8 @@
 #include "client/lum/windowtree.h"
 #include "lum/lumapp.h"
 #include "lum/lumcontrols.h"
+#include "lum/lumtext.h"
+#include "lum/lumwindow.h"
 
 namespace client::lum {
 namespace {
@@ -66,7 +68,57 @@ void follow(const Window& parent, Window& c, float oldW, float oldH, float dx, f
     else if (bottom) c.y += dy;
 }
 
+// A static that neither breaks its text nor ends it with an ellipsis is as wide as its text needs:
+// a wider text widens it (about its centre when centred, leftwards when right-aligned, else
+// rightwards), to its parent's width at most.
+void fitStaticToText(Window& w) {
+    if (w.cls != WindowClass::Static || !w.entry) return;
+    const UINT format = w.entry->textFormat;
+    if (format & (DT_WORDBREAK | DT_END_ELLIPSIS | DT_WORD_ELLIPSIS)) return;
+    const float needed = std::ceil(gxTextCreate(fontOf(w), textOf(w), format).GetWidth());
+    if (needed <= w.w) return;
+    Window* parent = win(w.parent);
+    const float room = parent ? parent->w : needed;
+    const float grow = std::min(needed, std::max(w.w, room)) - w.w;
+    const float left = (format & DT_CENTER) ? w.x - grow / 2 : (format & DT_RIGHT) ? w.x - grow : w.x;
+    const POINTF base = parent && !parent->native ? originInHost(*parent) : POINTF{0, 0};
+    lumSetWindowPos(w.handle, nullptr, base.x + left, base.y + w.y, w.w + grow, w.h, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// A push button whose picture follows its text (a drop-down button: Alignment 2) is as wide as its
+// padding, text, picture gap and picture; the windows that follow it in its row, each touching the
+// one before through their margins, move with its right edge.
+void fitButtonToText(Window& w, bool notify) {
+    if (w.cls != WindowClass::PushButton || !w.entry) return;
+    const Entry& e = *w.entry;
+    auto number = [&](AttrId id) {
+        const std::wstring* v = e.find(id);
+        auto n = v ? parseNumber(*v) : std::nullopt;
+        return n ? static_cast<float>(*n) : 0.0f;
+    };
+    const SIZE pic = lumButtonGetPicSize(w.handle);
+    if (number(attr::Alignment) != 2 || pic.cx <= 0 || textOf(w).empty()) return;
+    const float text = gxTextCreate(fontOf(w), textOf(w), DT_SINGLELINE).GetWidth();
+    const float width = std::ceil(e.padding[0] + text + number(attr::PicMargin) + static_cast<float>(pic.cx) + e.padding[2]);
+    const float change = width - w.w;
+    if (std::fabs(change) < 0.5f) return;
+    float edge = w.x + w.w + e.margin[2];
+    w.w = width;
+    for (Window* s = win(w.next); s && s->entry; s = win(s->next)) {
+        if (std::fabs(s->x - s->entry->margin[0] - edge) > 1.5f) break;
+        edge = s->x + s->w + s->entry->margin[2];
+        s->x += change;
+    }
+    arrangeChildren(w, notify);
+    if (notify) sendSize(w.handle);
+}
+
 }  // namespace
+
+void fitButtonsToText(HWND root) {
+    for (HWND h : subtree(root))
+        if (Window* w = win(h)) fitButtonToText(*w, false);
+}
 
 void arrangeTree(Window& w, std::vector<HWND>& resized) {
     float oldW = w.laidW, oldH = w.laidH;
@@ -111,6 +163,8 @@ LRESULT defaultProcess(Window& w, UINT message, WPARAM wParam, LPARAM lParam, bo
             w.ext().name = std::move(text);
         } else {
             w.ext().text = std::move(text);
+            fitStaticToText(w);
+            fitButtonToText(w, true);
         }
         return TRUE;
     }

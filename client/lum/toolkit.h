@@ -35,6 +35,11 @@ std::wstring theme();
 void setHighContrast(bool on);
 bool highContrast();
 
+// The screen's work area, where the toolkit keeps the drop-downs it pops (1920 x 1080 from the
+// origin unless set).
+void setScreen(RECTF area);
+RECTF screen();
+
 // Gives every window under `root` the DPI and sends each LUM_WM_DPICHANGED.
 void setDpi(HWND root, UINT dpi);
 
@@ -117,6 +122,25 @@ std::string dumpTree(HWND root, bool hiddenToo = true);
 // The window tree of layout object `objectId` of `module` as it would be made now (the module's
 // resources must be loaded), made under a scratch host window, dumped and destroyed.
 std::optional<std::string> dumpLayoutObject(HINSTANCE module, UINT objectId);
+
+// The scroll bar the toolkit draws over the right edge of a scroll box whose content is taller than
+// the box, as its frame says (`Frame`: SBWidth, SBButtonHeight, SBThumbMin, SBBk). The picture is a
+// strip of frames from top to bottom (normal, hover, pressed, disabled, inactive), each an arrow, the
+// thumb and an arrow. Null when the box shows no scroll bar (content that fits, no frame, no width).
+struct ScrollBar {
+    RECTF bar{};                 // screen coordinates: the whole bar
+    RECTF thumb{};               // screen coordinates: the thumb, where the scroll position puts it
+    float buttonHeight = 0;      // the bar's arrow buttons at its ends (0: none)
+    UINT picture = 0;            // the frame's scroll-bar picture (0: none)
+    int state = 0;               // the picture's frame: 0 normal
+    float arrowHeight = 0;       // the picture's arrow ends (ButtonHeight)
+    float thumbTop = 0, thumbBottom = 0;  // the thumb's ends kept unstretched (ThumbTop, ThumbBottom)
+};
+std::optional<ScrollBar> scrollBar(HWND scrollBox);
+
+// Sizes every window made in a host window of the client to the host's client area, the way the
+// client fits the tab and the detail view into the areas it gives them.
+void fitToHost(HWND host);
 
 // What a window painted in its toolkit paint message, in order.
 struct PaintOp {

@@ -157,6 +157,7 @@ HWND buildTree(const std::shared_ptr<const ResourceModel>& model, const Entry& e
     }
     HWND root = makeWindow(model, entry, parent, x, y);
     buildChildren(model, entry, root);
+    fitButtonsToText(root);
     return root;
 }
 
@@ -537,6 +538,12 @@ void showPopup(HWND popup, HWND button) {
     Window* p = win(popup);
     if (!p) return;
     if (openPopup().popup && g_popup.popup != popup) closePopup(false);
+    // It pops up on the screen: a drop-down that would hang over an edge moves in, as menus do.
+    if (p->native && !win(p->parent)) {
+        const RECTF area = screen();
+        p->x = std::max(area.left, std::min(p->x, area.right - p->w));
+        p->y = std::max(area.top, std::min(p->y, area.bottom - p->h));
+    }
     g_popup = {popup, button};
     record("lum.popup.show", {{"popup", describe(popup)}, {"button", describe(button)}});
     setVisible(*p, true);

@@ -101,6 +101,8 @@ LRESULT dispatch(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool* 
 void arrangeTree(Window& window, std::vector<HWND>& resized);
 void arrangeChildren(Window& window, bool notify);
 void sendSize(HWND window);  // WM_SIZE with the window's size
+// Drop-down buttons made under `root` take the width of their text and picture (controls.cpp).
+void fitButtonsToText(HWND root);
 // The window's own handling (controls.cpp).
 LRESULT defaultProcess(Window& window, UINT message, WPARAM wParam, LPARAM lParam, bool& handled);
 

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <memory>
 
+#include "client/lum/fonts.h"
+
 namespace render {
 namespace {
 
@@ -39,17 +41,57 @@ cairo_status_t readPng(void* closure, unsigned char* out, unsigned int length) {
     return CAIRO_STATUS_SUCCESS;
 }
 
+struct Area {
+    double x, y, w, h;
+};
+
+// Draws `source` (in the picture's pixels) into `target` by nine-grid slices: the borders keep their
+// size, the middle stretches. Slices wider than the source or the target fall back to plain
+// stretching. `patch` draws one source rectangle into one target rectangle.
+template <class Patch>
+void drawSliced(const Picture& p, const Area& source, const Rect& target, Patch&& patch) {
+    double l = p.sliceLeft, t = p.sliceTop, rt = p.sliceRight, b = p.sliceBottom;
+    if (l + rt >= source.w || t + b >= source.h || l + rt > target.w || t + b > target.h) l = t = rt = b = 0;
+    const double sxs[] = {source.x, source.x + l, source.x + source.w - rt};
+    const double sws[] = {l, source.w - l - rt, rt};
+    const double sys[] = {source.y, source.y + t, source.y + source.h - b};
+    const double shs[] = {t, source.h - t - b, b};
+    const double dxs[] = {target.x, target.x + l, target.x + target.w - rt};
+    const double dws[] = {l, target.w - l - rt, rt};
+    const double dys[] = {target.y, target.y + t, target.y + target.h - b};
+    const double dhs[] = {t, target.h - t - b, b};
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 3; ++col) {
+            if (sws[col] <= 0 || shs[row] <= 0 || dws[col] <= 0 || dhs[row] <= 0) continue;
+            patch(Area{sxs[col], sys[row], sws[col], shs[row]}, Area{dxs[col], dys[row], dws[col], dhs[row]});
+        }
+}
+
+// The frame's rectangle in a picture of `width` x `height` pixels, or the part of it asked for.
+Area sourceOf(const Picture& p, double width, double height) {
+    const int frames = std::max(1, p.frameCount);
+    const int frame = std::clamp(p.frame, 0, frames - 1);
+    Area a = p.stacked ? Area{0, height / frames * frame, width, height / frames}
+                       : Area{width / frames * frame, 0, width / frames, height};
+    const double end = std::clamp(p.endHeight, 0.0, a.h / 2);
+    switch (p.part) {
+    case Picture::Part::Whole: break;
+    case Picture::Part::TopEnd: a.h = end; break;
+    case Picture::Part::Middle: a.y += end; a.h -= 2 * end; break;
+    case Picture::Part::BottomEnd: a.y += a.h - end; a.h = end; break;
+    }
+    return a;
+}
+
 // Draws the source rectangle of `image` into the destination rectangle, stretched.
-void drawPatch(cairo_t* cr, cairo_surface_t* image, double sx, double sy, double sw, double sh, double dx, double dy,
-               double dw, double dh) {
-    if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0) return;
+void drawPatch(cairo_t* cr, cairo_surface_t* image, const Area& s, const Area& d) {
     // A patch of its own, so that smoothing at its edges does not pull in the neighbouring patch.
-    cairo_surface_t* patch = cairo_surface_create_for_rectangle(image, sx, sy, sw, sh);
+    cairo_surface_t* patch = cairo_surface_create_for_rectangle(image, s.x, s.y, s.w, s.h);
     cairo_save(cr);
-    cairo_rectangle(cr, dx, dy, dw, dh);
+    cairo_rectangle(cr, d.x, d.y, d.w, d.h);
     cairo_clip(cr);
-    cairo_translate(cr, dx, dy);
-    cairo_scale(cr, dw / sw, dh / sh);
+    cairo_translate(cr, d.x, d.y);
+    cairo_scale(cr, d.w / s.w, d.h / s.h);
     cairo_set_source_surface(cr, patch, 0, 0);
     cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
     cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
@@ -65,28 +107,9 @@ bool drawPng(cairo_t* cr, const Picture& p, const Rect& r) {
         cairo_surface_destroy(image);
         return false;
     }
-    const int frames = std::max(1, p.frameCount);
-    const double fw = static_cast<double>(cairo_image_surface_get_width(image)) / frames;
-    const double fh = cairo_image_surface_get_height(image);
-    const double fx = fw * std::clamp(p.frame, 0, frames - 1);
-    // Slices wider than the picture or the target fall back to plain stretching.
-    double l = p.sliceLeft, t = p.sliceTop, rt = p.sliceRight, b = p.sliceBottom;
-    if (l + rt >= fw || t + b >= fh || l + rt > r.w || t + b > r.h) l = t = rt = b = 0;
-    if (l == 0 && t == 0 && rt == 0 && b == 0) {
-        drawPatch(cr, image, fx, 0, fw, fh, r.x, r.y, r.w, r.h);
-    } else {
-        const double sxs[] = {fx, fx + l, fx + fw - rt};
-        const double sws[] = {l, fw - l - rt, rt};
-        const double sys[] = {0, t, fh - b};
-        const double shs[] = {t, fh - t - b, b};
-        const double dxs[] = {r.x, r.x + l, r.x + r.w - rt};
-        const double dws[] = {l, r.w - l - rt, rt};
-        const double dys[] = {r.y, r.y + t, r.y + r.h - b};
-        const double dhs[] = {t, r.h - t - b, b};
-        for (int row = 0; row < 3; ++row)
-            for (int col = 0; col < 3; ++col)
-                drawPatch(cr, image, sxs[col], sys[row], sws[col], shs[row], dxs[col], dys[row], dws[col], dhs[row]);
-    }
+    const Area source =
+        sourceOf(p, cairo_image_surface_get_width(image), cairo_image_surface_get_height(image));
+    drawSliced(p, source, r, [&](const Area& s, const Area& d) { drawPatch(cr, image, s, d); });
     cairo_surface_destroy(image);
     return true;
 }
@@ -98,14 +121,34 @@ bool drawSvg(cairo_t* cr, const Picture& p, const Rect& r) {
         if (error) g_error_free(error);
         return false;
     }
-    const int frames = std::max(1, p.frameCount);
-    cairo_save(cr);
-    cairo_rectangle(cr, r.x, r.y, r.w, r.h);
-    cairo_clip(cr);
-    // A strip of frames is laid out over `frames` target widths; the chosen one lands on the target.
-    RsvgRectangle viewport{r.x - r.w * std::clamp(p.frame, 0, frames - 1), r.y, r.w * frames, r.h};
-    bool ok = rsvg_handle_render_document(handle, cr, &viewport, &error);
-    cairo_restore(cr);
+    bool ok = true;
+    const bool sliced = p.sliceLeft || p.sliceTop || p.sliceRight || p.sliceBottom || p.part != Picture::Part::Whole;
+    double width = 0, height = 0;
+    if (sliced && rsvg_handle_get_intrinsic_size_in_pixels(handle, &width, &height) && width > 0 && height > 0) {
+        // Each patch: the document at its own size, moved and scaled so the source lands on the target.
+        const RsvgRectangle document{0, 0, width, height};
+        drawSliced(p, sourceOf(p, width, height), r, [&](const Area& s, const Area& d) {
+            cairo_save(cr);
+            cairo_rectangle(cr, d.x, d.y, d.w, d.h);
+            cairo_clip(cr);
+            const double kx = d.w / s.w, ky = d.h / s.h;
+            cairo_translate(cr, d.x - s.x * kx, d.y - s.y * ky);
+            cairo_scale(cr, kx, ky);
+            ok = rsvg_handle_render_document(handle, cr, &document, nullptr) && ok;
+            cairo_restore(cr);
+        });
+    } else {
+        const int frames = std::max(1, p.frameCount);
+        const int frame = std::clamp(p.frame, 0, frames - 1);
+        cairo_save(cr);
+        cairo_rectangle(cr, r.x, r.y, r.w, r.h);
+        cairo_clip(cr);
+        // A strip of frames is laid out over `frames` targets; the chosen one lands on the target.
+        RsvgRectangle viewport = p.stacked ? RsvgRectangle{r.x, r.y - r.h * frame, r.w, r.h * frames}
+                                           : RsvgRectangle{r.x - r.w * frame, r.y, r.w * frames, r.h};
+        ok = rsvg_handle_render_document(handle, cr, &viewport, &error);
+        cairo_restore(cr);
+    }
     if (error) g_error_free(error);
     g_object_unref(handle);
     return ok;
@@ -122,54 +165,21 @@ void drawMissing(cairo_t* cr, const Rect& r) {
     cairo_restore(cr);
 }
 
-void drawText(cairo_t* cr, const Text& t, const Rect& r) {
-    if (t.utf8.empty()) return;
-    PangoLayout* layout = pango_cairo_create_layout(cr);
-    // Hinting follows the device and would make pixels depend on the scale; keep outlines as drawn.
-    cairo_font_options_t* options = cairo_font_options_create();
-    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
-    pango_cairo_context_set_font_options(pango_layout_get_context(layout), options);
-    pango_layout_context_changed(layout);
-    cairo_font_options_destroy(options);
-
-    // The client's faces are not on every machine: fall back to a common sans face.
-    std::string family = t.family.empty() ? "Sans" : t.family + ",DejaVu Sans,Sans";
-    PangoFontDescription* font = pango_font_description_from_string(family.c_str());
-    pango_font_description_set_absolute_size(font, std::max(1.0, t.pixelSize) * PANGO_SCALE);
-    pango_layout_set_font_description(layout, font);
-    pango_font_description_free(font);
-    pango_layout_set_single_paragraph_mode(layout, t.singleLine);
-    pango_layout_set_text(layout, t.utf8.c_str(), -1);
-
-    const bool bounded = t.wrap || t.ellipsis;
-    if (bounded) {
-        pango_layout_set_width(layout, static_cast<int>(r.w * PANGO_SCALE));
-        pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
-        if (t.ellipsis) {
-            pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
-            if (t.wrap) pango_layout_set_height(layout, static_cast<int>(r.h * PANGO_SCALE));
-        }
-        pango_layout_set_alignment(layout, t.align == Text::Align::Center  ? PANGO_ALIGN_CENTER
-                                           : t.align == Text::Align::Right ? PANGO_ALIGN_RIGHT
-                                                                           : PANGO_ALIGN_LEFT);
-    }
-    int width = 0, height = 0;
-    pango_layout_get_pixel_size(layout, &width, &height);
-    double x = r.x;
-    if (!bounded && t.align == Text::Align::Center) x += (r.w - width) / 2;
-    if (!bounded && t.align == Text::Align::Right) x += r.w - width;
-    double y = t.verticalCenter ? r.y + (r.h - height) / 2 : r.y;
-
-    cairo_save(cr);
-    cairo_rectangle(cr, r.x, r.y, r.w, r.h);
-    cairo_clip(cr);
-    setColor(cr, t.color);
-    cairo_move_to(cr, x, y);
-    pango_cairo_show_layout(cr, layout);
-    cairo_restore(cr);
-    g_object_unref(layout);
+// Returns whether the text fitted its box.
+bool drawText(cairo_t* cr, const Text& t, const Rect& r) {
+    if (t.utf8.empty()) return true;
+    bool fits = true;
+    client::text::withLayout(t.utf8, t.pixelSize, t.format, r.w, r.h, [&](const client::text::Placed& p) {
+        fits = !p.overflows;
+        cairo_save(cr);
+        cairo_rectangle(cr, r.x, r.y, r.w, r.h);
+        cairo_clip(cr);
+        setColor(cr, t.color);
+        cairo_move_to(cr, r.x + p.x, r.y + p.y);
+        pango_cairo_show_layout(cr, p.layout);
+        cairo_restore(cr);
+    });
+    return fits;
 }
 
 }  // namespace
@@ -238,7 +248,7 @@ Outcome writePng(const Scene& scene, const std::string& path) {
             break;
         }
         case Item::Kind::Text:
-            if (!r.empty()) drawText(cr, item.text, r);
+            if (!r.empty() && !drawText(cr, item.text, r)) outcome.cutTexts.push_back(item.text.utf8);
             break;
         }
         cairo_restore(cr);

@@ -20,21 +20,23 @@ struct Picture {
     const unsigned char* data = nullptr;
     std::size_t size = 0;
     std::string fileName;  // the format comes from its extension: .svg, else PNG
-    int frameCount = 1;    // frames side by side, left to right
+    int frameCount = 1;    // frames side by side, left to right (stacked: top to bottom)
     int frame = 0;
-    int sliceLeft = 0, sliceTop = 0, sliceRight = 0, sliceBottom = 0;  // kept unstretched (PNG)
+    bool stacked = false;
+    // Kept unstretched when the picture is stretched (nine-grid). A PNG always; an SVG is stretched
+    // by its slices when it has any or shows a part, else drawn whole with its own proportions.
+    int sliceLeft = 0, sliceTop = 0, sliceRight = 0, sliceBottom = 0;
+    // A part of the frame: its ends (the top and bottom `endHeight` rows, a scroll-bar strip's
+    // arrows) or what lies between them. The slices then apply to that part.
+    enum class Part { Whole, TopEnd, Middle, BottomEnd } part = Part::Whole;
+    double endHeight = 0;
 };
 
 struct Text {
     std::string utf8;
-    std::string family = "Segoe UI";
-    double pixelSize = 12;  // pixels at scale 1
+    double pixelSize = 12;  // pixels at scale 1, in the client's UI font
     std::uint32_t color = 0xFF000000;  // 0xAARRGGBB
-    enum class Align { Left, Center, Right } align = Align::Left;
-    bool verticalCenter = false;
-    bool wrap = false;      // break long lines at words
-    bool ellipsis = false;  // end a line that does not fit with "..."
-    bool singleLine = false;
+    unsigned format = 0;    // DrawText flags: alignment, line breaking, ellipsis (client/lum/fonts.h)
 };
 
 struct Item {

@@ -2,13 +2,15 @@
 
 #include <cstdlib>
 #include <system_error>
+#include <vector>
 
 namespace chsim {
 
 const std::string& demoScript() {
     static const std::string script = R"(# The Recents demo: a few hours at the office.
 say "The client starts with two telephone lines; it loads the plug-in and the user logs in."
-clock system
+# The calls of the last hours come after any the history holds from an earlier run.
+clock system after-history=3h15m
 line add 1 label=Office number=+4930555100 notify=off
 line add 2 label=Support number=+4930555200 notify=off
 multiline on
@@ -24,7 +26,7 @@ call ended type=incoming name="Dev Team" number=+4930555900 conference=on durati
 call ended type=missed name="Ada Park" number=+4930111201 phones=+4930111201:work presence=available end=-58m line=1
 call ended type=outgoing name="Erik Holm" uri=sip:erik@example.org c2c=on duration=7m40s end=-41m
 call ended type=incoming name="Fatima Noor" number=+4915199887 phones=+4915199887:mobile presence=available duration=2m18s end=-25m line=2
-call ended type=missed number=+4930777888 end=-12m line=2
+call ended type=missed number=+4930777888 end=-16m line=2
 call ended type=outgoing name="Chloe Weber" number=+4940333444 phones=+4940333444:home presence=away duration=6m3s end=-8m line=2
 call ended type=missed name="Ben Ortiz" number=+4917022233 phones=+4917022233:mobile presence=busy end=-2m line=1
 
@@ -74,6 +76,23 @@ std::filesystem::path demoDataDir() {
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     return dir;
+}
+
+bool forgetDemoHistory(const std::filesystem::path& database, std::string& error) {
+    namespace fs = std::filesystem;
+    const fs::path dir = database.has_parent_path() ? database.parent_path() : fs::path(".");
+    const std::string name = database.filename().string();
+    std::error_code ec;
+    std::vector<fs::path> doomed;
+    for (const auto& entry : fs::directory_iterator(dir, ec))
+        if (entry.path().filename().string().rfind(name, 0) == 0) doomed.push_back(entry.path());
+    for (const auto& path : doomed) {
+        if (!fs::remove(path, ec) && ec) {
+            error = "cannot delete " + path.string() + ": " + ec.message();
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace chsim

@@ -13,4 +13,8 @@ const std::string& demoScript();
 // ~/.local/share/chsim (made when missing).
 std::filesystem::path demoDataDir();
 
+// Deletes the demo's history file and what the store keeps beside it (its journals), so the next
+// run starts empty. False, with the reason, when a file is there and cannot be deleted.
+bool forgetDemoHistory(const std::filesystem::path& database, std::string& error);
+
 }  // namespace chsim

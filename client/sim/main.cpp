@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "client/lum/fonts.h"
 #include "client/sim/demo.h"
 #include "client/sim/runner.h"
 
@@ -31,6 +32,7 @@ const char kUsage[] =
     "  --quiet        print no transcript, only chsim's own lines (steps, show, snapshots)\n"
     "  --no-echo      do not print each step before it runs\n"
     "  --update       expect show-file writes the expected file instead of comparing\n"
+    "  --fresh        (demo) start from an empty history: the demo's history file is deleted first\n"
     "\n"
     "DATA is $XDG_DATA_HOME/chsim, or ~/.local/share/chsim.\n"
     "\n"
@@ -90,7 +92,7 @@ int main(int argc, char** argv) {
     chsim::RunOptions options;
     options.modulePath = CH_DEFAULT_MODULE;
     std::vector<std::string> words;
-    bool dbGiven = false, outGiven = false, levelsGiven = false;
+    bool dbGiven = false, outGiven = false, levelsGiven = false, fresh = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         auto value = [&](const char* what) -> const char* {
@@ -127,6 +129,8 @@ int main(int argc, char** argv) {
             return 0;
         } else if (arg == "--update") {
             options.updateExpected = true;
+        } else if (arg == "--fresh") {
+            fresh = true;
         } else if (!arg.empty() && arg[0] == '-' && arg != "-") {
             return usageError("unknown option '" + arg + "'");
         } else {
@@ -138,6 +142,11 @@ int main(int argc, char** argv) {
     words.erase(words.begin());
 
     if (command == "help") return help(words);
+    // The toolkit measures text in the pinned fonts: without them no layout is what it should be.
+    if (const std::string& problems = client::text::fontProblems(); !problems.empty()) {
+        std::fprintf(stderr, "chsim: error: the pinned fonts are not all here (./run installs them):\n%s", problems.c_str());
+        return chsim::kRunBadScript;
+    }
     if (command == "run" || command == "check") {
         if (words.size() != 1) return usageError(command + " takes one script");
         std::string text;
@@ -154,10 +163,19 @@ int main(int argc, char** argv) {
         chsim::Runner runner(options);
         return runner.run(text);
     }
+    if (fresh && command != "demo") return usageError("--fresh is for the demo");
     if (command == "demo") {
         if (!words.empty()) return usageError("demo takes no script");
+        if (fresh && dbGiven) return usageError("--fresh empties the demo's own history, not a file given with --db");
         auto data = chsim::demoDataDir();
         if (!dbGiven) options.database = (data / "history.sqlite").string();
+        if (fresh) {
+            std::string error;
+            if (!chsim::forgetDemoHistory(options.database, error)) {
+                std::fprintf(stderr, "chsim: %s\n", error.c_str());
+                return chsim::kRunFailed;
+            }
+        }
         if (!outGiven) options.outputDir = data;
         // A newcomer reads the failures and the user actions; progress and entry lines on request.
         if (!levelsGiven) options.levels = {2, 3, 4};

@@ -21,9 +21,11 @@ namespace {
 // Scripts start on Monday 2026-01-05 at 09:00 UTC, in UTC, unless they set the clock.
 constexpr std::int64_t kScriptStartMicros = 1767603600LL * 1'000'000;
 
-// The client's main window and the two areas it gives the tab, in pixels at 96 DPI.
-constexpr float kHubWidth = 900;
+// The client's main window: its strip of tabs on the left, then the two areas it gives the tab, in
+// pixels at 96 DPI.
+constexpr float kHubWidth = 960;
 constexpr float kHubHeight = 640;
+constexpr float kTabStripWidth = 60;
 constexpr float kTabWidth = 400;
 
 // How often the UI thread looks whether timer callbacks are done, and for how long at most.
@@ -41,7 +43,7 @@ Runner::Runner(RunOptions options) : m_options(std::move(options)) {
     client::setDebuggerPresent(false);
     client::clearDebuggerOutput();
     client::setUiLanguage(L"EN");
-    client::setUse24HourClock(false);
+    client::setHourClock(client::HourClock::Language);
     client::clearPopupMenuChoices();
     client::lum::setTheme(L"SKIN_DEFAULT");
     client::lum::setHighContrast(false);
@@ -151,12 +153,13 @@ HWND Runner::ensureHubWindow() {
 }
 
 void Runner::ensureTabAreas() {
-    // The hub's tab area on the left, the detail area beside it, as the client lays them out.
+    // Right of the hub's tab strip the tab area, the detail area beside it, as the client lays them out.
     HWND hub = ensureHubWindow();
-    if (!m_tabParent) m_tabParent = client::lum::createHostWindow(L"TabArea", RECTF{0, 0, kTabWidth, kHubHeight}, hub);
+    constexpr float detailLeft = kTabStripWidth + kTabWidth;
+    if (!m_tabParent)
+        m_tabParent = client::lum::createHostWindow(L"TabArea", RECTF{kTabStripWidth, 0, detailLeft, kHubHeight}, hub);
     if (!m_detailParent)
-        m_detailParent =
-            client::lum::createHostWindow(L"DetailArea", RECTF{kTabWidth, 0, kHubWidth, kHubHeight}, hub);
+        m_detailParent = client::lum::createHostWindow(L"DetailArea", RECTF{detailLeft, 0, kHubWidth, kHubHeight}, hub);
 }
 
 HRESULT Runner::registerTabArea(bool parent, bool detail, LONG pluginId) {

@@ -1,6 +1,7 @@
 #include "client/sim/snapshot.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "lum/lumtext.h"
 #include "lum/skincolorutils.h"
 #include "orlimutils/stringutils.h"
+#include "resources/ids.h"
 
 namespace chsim {
 namespace {
@@ -22,9 +24,16 @@ using client::lum::WindowInfo;
 // A drop-down button's arrow sits in a span this wide, this far after the end of its text.
 constexpr double kArrowGap = 4;
 constexpr double kArrowSpan = 10;
-// Room kept around a drop-down that hangs over the area's edge, and the colour of what lies outside.
-constexpr float kPopupMargin = 8;
-constexpr std::uint32_t kOutside = 0xFFE9E9E9;
+// Between a drop-down item's frame and its text.
+constexpr double kItemTextGap = 2;
+// The hub's strip of tabs: its colours, the height of one tab, its icon (the module's tab icon).
+constexpr std::uint32_t kStripColor = 0xFFF0F1F2;
+constexpr std::uint32_t kStripEdge = 0xFFDCDEE0;
+constexpr std::uint32_t kStripText = 0xFF535759;
+constexpr std::uint32_t kBadgeColor = 0xFFC4314B;
+constexpr double kStripTabHeight = 48;
+constexpr double kStripIcon = 24;
+constexpr UINT kTabIcon = res::kPicTabIcon;
 constexpr std::uint32_t kCueTextColor = 0xFF808080;
 constexpr std::uint32_t kDisabledVeilAlpha = 0x99000000u;
 
@@ -54,8 +63,8 @@ struct Builder {
         return render::Rect{x0, y0, std::max(0.0, x1 - x0), std::max(0.0, y1 - y0)};
     }
 
-    void picture(const LumPicture& p, const render::Rect& r, int frame, const std::optional<render::Rect>& clip) {
-        if (!p) return;
+    render::Item* picture(const LumPicture& p, const render::Rect& r, int frame, const std::optional<render::Rect>& clip) {
+        if (!p) return nullptr;
         keep.push_back(p);
         render::Item item;
         item.rect = r;
@@ -76,6 +85,120 @@ struct Builder {
             item.picture.sliceBottom = p->nineGrid.bottom;
         }
         scene.items.push_back(item);
+        return &scene.items.back();
+    }
+
+    // The hub's strip of tabs left of the tab area: each tab's icon (the module's picture, the frame
+    // of its state), its title and its badge count, the selected tab marked.
+    void tabStrip(Runner& runner, const render::Rect& strip) {
+        render::Item back;
+        back.kind = render::Item::Kind::Fill;
+        back.rect = strip;
+        back.color = kStripColor;
+        scene.items.push_back(back);
+        render::Item edge;
+        edge.kind = render::Item::Kind::Line;
+        edge.rect = {strip.x + strip.w - 0.5, strip.y, 0, strip.h};
+        edge.color = kStripEdge;
+        scene.items.push_back(edge);
+        CLumApp* app = CLumApp::GetCurrentSession();
+        double top = strip.y + 8;
+        auto tabs = runner.client().host().tabHost.tabs();
+        for (const auto& tab : tabs) {
+            const bool selected = tabs.size() == 1;
+            if (selected) {
+                render::Item mark;
+                mark.kind = render::Item::Kind::Fill;
+                mark.rect = {strip.x, top, 3, kStripTabHeight};
+                mark.color = SkinColorUtils::GetThemeSkinColor(20);
+                scene.items.push_back(mark);
+            }
+            const render::Rect icon{strip.x + (strip.w - kStripIcon) / 2, top + 6, kStripIcon, kStripIcon};
+            if (app) picture(app->LoadPicture(module, kTabIcon, 96), icon, selected ? 5 : 0, strip);
+            stripText(tab.title, {strip.x, icon.y + icon.h + 2, strip.w, 14}, 10, kStripText);
+            if (tab.badgeCount > 0) {
+                const std::string count = tab.badgeCount > 99 ? "99+" : std::to_string(tab.badgeCount);
+                const double w = std::max<double>(16.0, gxTextCreate(LumFont{L"", 10}, std::wstring(count.begin(), count.end()),
+                                                             DT_SINGLELINE).GetWidth() + 8.0);
+                render::Item badge;
+                badge.kind = render::Item::Kind::Fill;
+                badge.rect = {icon.x + icon.w - 6, icon.y - 6, w, 16};
+                badge.color = kBadgeColor;
+                scene.items.push_back(badge);
+                stripText(count, badge.rect, 10, 0xFFFFFFFF);
+            }
+            top += kStripTabHeight + 8;
+        }
+    }
+
+    void stripText(const std::string& utf8, const render::Rect& r, double size, std::uint32_t color) {
+        render::Item item;
+        item.kind = render::Item::Kind::Text;
+        item.rect = r;
+        item.text.utf8 = utf8;
+        item.text.pixelSize = size;
+        item.text.color = color;
+        item.text.format = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS;
+        scene.items.push_back(item);
+    }
+
+    // A drop-down: its frame's outer picture (a nine-grid box with its shadow), then its windows.
+    void popup(const WindowInfo& info, const render::Rect& canvas) {
+        const render::Rect r = place(info.screenRect);
+        CLumApp* app = CLumApp::GetCurrentSession();
+        UINT outer = 0;
+        if (const Entry* e = entry(info); e && resources) {
+            const std::wstring* ref = e->find(client::lum::attr::Frame);
+            auto id = ref ? client::lum::parseNumber(*ref) : std::nullopt;
+            const Entry* frame = id ? resources->find(static_cast<std::uint32_t>(*id)) : nullptr;
+            const std::wstring* bk = frame ? frame->find(client::lum::internAttr("OutterBk")) : nullptr;
+            auto pic = bk ? client::lum::parsePicture(*bk) : std::nullopt;
+            outer = pic ? *pic : 0;
+        }
+        LumPicture framePicture = outer && app ? app->LoadPicture(module, outer, info.dpi) : nullptr;
+        if (framePicture) {
+            picture(framePicture, r, 0, canvas);
+        } else {
+            render::Item back;
+            back.kind = render::Item::Kind::Fill;
+            back.rect = r;
+            back.color = SkinColorUtils::GetThemeSkinColor(0);
+            back.clip = canvas;
+            scene.items.push_back(back);
+            render::Item edge;
+            edge.kind = render::Item::Kind::Outline;
+            edge.rect = r;
+            edge.color = 0xFFC8C8C8;
+            edge.clip = canvas;
+            scene.items.push_back(edge);
+        }
+        window(info.handle, canvas, true);
+    }
+
+    // The scroll box's scroll bar over its right edge: arrows when the frame has them, the thumb.
+    void scrollBar(HWND box, UINT dpi, const std::optional<render::Rect>& clip) {
+        auto bar = client::lum::scrollBar(box);
+        CLumApp* app = CLumApp::GetCurrentSession();
+        if (!bar || !bar->picture || !app) return;
+        LumPicture strip = app->LoadPicture(module, bar->picture, dpi);
+        if (!strip || strip->isColor) return;
+        auto piece = [&](const RECTF& where, render::Picture::Part part) {
+            render::Item* item = picture(strip, place(where), bar->state, clip);
+            if (!item || item->kind != render::Item::Kind::Picture) return;
+            item->picture.stacked = true;
+            item->picture.part = part;
+            item->picture.endHeight = bar->arrowHeight;
+            item->picture.sliceLeft = item->picture.sliceRight = 0;
+            item->picture.sliceTop = part == render::Picture::Part::Middle ? static_cast<int>(bar->thumbTop) : 0;
+            item->picture.sliceBottom = part == render::Picture::Part::Middle ? static_cast<int>(bar->thumbBottom) : 0;
+        };
+        if (bar->buttonHeight > 0) {
+            piece({bar->bar.left, bar->bar.top, bar->bar.right, bar->bar.top + bar->buttonHeight},
+                  render::Picture::Part::TopEnd);
+            piece({bar->bar.left, bar->bar.bottom - bar->buttonHeight, bar->bar.right, bar->bar.bottom},
+                  render::Picture::Part::BottomEnd);
+        }
+        piece(bar->thumb, render::Picture::Part::Middle);
     }
 
     void text(const WindowInfo& info, const render::Rect& r, const std::optional<render::Rect>& clip) {
@@ -84,19 +207,16 @@ struct Builder {
         item.rect = r;
         item.clip = clip;
         item.text.utf8 = orlim::toNarrowString(info.text);
-        if (!info.font.face.empty()) item.text.family = orlim::toNarrowString(info.font.face);
         item.text.pixelSize = info.font.size > 0 ? info.font.size : 12;
         item.text.color = (info.textColor >> 24) == 0 ? (0xFF000000u | info.textColor) : info.textColor;
+        // A button or menu item without a format of its own draws one line, vertically centred:
+        // a button's text centred, an item's text from its left.
         UINT f = info.textFormat;
-        bool button = info.kind == "pushbutton";
-        bool menu = info.kind == "menuitem";
-        item.text.align = (f & DT_CENTER) || (button && f == 0) ? render::Text::Align::Center
-                          : (f & DT_RIGHT) || (info.exStyle & WS_EX_LAYOUTRTL) ? render::Text::Align::Right
-                                                                             : render::Text::Align::Left;
-        item.text.singleLine = (f & DT_SINGLELINE) || ((button || menu) && f == 0);
-        item.text.verticalCenter = item.text.singleLine && ((f & DT_VCENTER) || button || menu);
-        item.text.wrap = (f & DT_WORDBREAK) != 0;
-        item.text.ellipsis = (f & (DT_END_ELLIPSIS | DT_WORD_ELLIPSIS)) != 0;
+        if (f == 0 && info.kind == "pushbutton") f = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
+        if (f == 0 && info.kind == "menuitem") f = DT_VCENTER | DT_SINGLELINE;
+        // A right-to-left field reads from its right edge.
+        if ((info.exStyle & WS_EX_LAYOUTRTL) && !(f & DT_CENTER)) f |= DT_RIGHT;
+        item.text.format = f;
         scene.items.push_back(item);
     }
 
@@ -127,7 +247,8 @@ struct Builder {
         render::Rect r = place(info->screenRect);
         CLumApp* app = CLumApp::GetCurrentSession();
         int frame = info->listItem ? info->itemState : info->buttonState;
-        if (info->bkPic && app) picture(app->LoadPicture(module, info->bkPic, info->dpi), r, frame, clip);
+        const LumPicture background = info->bkPic && app ? app->LoadPicture(module, info->bkPic, info->dpi) : nullptr;
+        if (background) picture(background, r, frame, clip);
         // A window paints in its host's client coordinates (its client rectangle is its place there).
         const double hostX = r.x - info->rect.left, hostY = r.y - info->rect.top;
         for (const auto& op : client::lum::paint(handle)) {
@@ -148,11 +269,14 @@ struct Builder {
         }
         // Text inside the window's padding; a button's text starts at its text offset and its
         // picture (a drop-down arrow) follows the text, where the module anchors its drop-down.
-        render::Rect textRect = r;
-        if (const Entry* e = entry(*info)) {
-            textRect = {r.x + e->padding[0], r.y + e->padding[1], r.w - e->padding[0] - e->padding[2],
-                        r.h - e->padding[1] - e->padding[3]};
-        }
+        // A drop-down item without padding keeps its text off the edge of its background's frame.
+        std::array<double, 4> inset{};
+        if (const Entry* e = entry(*info)) inset = {e->padding[0], e->padding[1], e->padding[2], e->padding[3]};
+        if (info->kind == "menuitem" && inset == std::array<double, 4>{} && background && !background->isColor)
+            inset = {static_cast<double>(background->nineGrid.left) + kItemTextGap, 0,
+                     static_cast<double>(background->nineGrid.right), 0};
+        render::Rect textRect = {r.x + inset[0], r.y + inset[1], std::max(0.0, r.w - inset[0] - inset[2]),
+                                 std::max(0.0, r.h - inset[1] - inset[3])};
         const bool button = info->kind == "pushbutton";
         if (info->forePic && app) {
             render::Rect fr = r;
@@ -182,19 +306,23 @@ struct Builder {
             veil.clip = clip;
             scene.items.push_back(veil);
         }
-        // The toolkit marks the focus on what takes keys: buttons, fields, drop-down items and rows.
+        std::optional<render::Rect> inner = clip;
+        if (info->kind == "scrollbox" || info->native) inner = intersect(clip, r);
+        for (HWND child : info->children) window(child, inner, false);
+        if (info->kind == "scrollbox") scrollBar(handle, info->dpi, inner);
+        // The toolkit marks the focus on what takes keys (buttons, fields, drop-down items, rows)
+        // halfway between the window's edge and its content, so the mark never runs through a text.
         bool takesFocus = info->listItem || info->kind == "pushbutton" || info->kind == "edit" || info->kind == "menuitem";
         if (info->focused && takesFocus && !root) {
+            auto half = [](double v) { return std::max(1.0, std::floor(v / 2)); };
             render::Item focus;
             focus.kind = render::Item::Kind::Outline;
-            focus.rect = r;
+            focus.rect = {r.x + half(inset[0]), r.y + half(inset[1]), r.w - half(inset[0]) - half(inset[2]),
+                          r.h - half(inset[1]) - half(inset[3])};
             focus.color = SkinColorUtils::GetThemeSkinColor(20);
             focus.clip = clip;
             scene.items.push_back(focus);
         }
-        std::optional<render::Rect> inner = clip;
-        if (info->kind == "scrollbox" || info->native) inner = intersect(clip, r);
-        for (HWND child : info->children) window(child, inner, false);
     }
 };
 
@@ -216,49 +344,26 @@ SnapshotResult takeSnapshot(Runner& runner, const std::string& path, SnapshotAre
     b.resources = client::lum::loadedResources(b.module);
     // At another DPI than 96 the snapshot has the area's size in device pixels.
     b.pixelsPerUnit = rootInfo->dpi ? rootInfo->dpi / 96.0 : 1.0;
-    const float margin = kPopupMargin * static_cast<float>(b.pixelsPerUnit);
-    // The canvas holds the area and an open drop-down, which may hang over the area's edges.
-    RECTF bounds = rootInfo->screenRect;
-    HWND popup = client::lum::openedPopup();
-    std::optional<WindowInfo> popupInfo = popup ? client::lum::inspect(popup) : std::nullopt;
-    if (popupInfo && popupInfo->ownVisible) {
-        bounds.left = std::min(bounds.left, popupInfo->screenRect.left - margin);
-        bounds.top = std::min(bounds.top, popupInfo->screenRect.top - margin);
-        bounds.right = std::max(bounds.right, popupInfo->screenRect.right + margin);
-        bounds.bottom = std::max(bounds.bottom, popupInfo->screenRect.bottom + margin);
-    } else {
-        popupInfo.reset();
-    }
+    // The canvas is the area; an open drop-down is drawn where it is on the screen, cut by the canvas.
+    const RECTF bounds = rootInfo->screenRect;
     b.originX = bounds.left;
     b.originY = bounds.top;
     double width = (bounds.right - bounds.left) / b.pixelsPerUnit;
     double height = (bounds.bottom - bounds.top) / b.pixelsPerUnit;
-    b.scene.background = kOutside;
     render::Item ground;
     ground.kind = render::Item::Kind::Fill;
     ground.rect = b.place(rootInfo->screenRect);
     ground.color = SkinColorUtils::GetThemeSkinColor(0);
+    b.scene.background = ground.color;
     b.scene.items.push_back(ground);
     b.window(root, ground.rect, true);
-    if (popupInfo) {
-        render::Rect r = b.place(popupInfo->screenRect);
-        render::Item shadow;
-        shadow.kind = render::Item::Kind::Fill;
-        shadow.rect = {r.x + 2, r.y + 2, r.w, r.h};
-        shadow.color = 0x30000000;
-        b.scene.items.push_back(shadow);
-        render::Item back;
-        back.kind = render::Item::Kind::Fill;
-        back.rect = r;
-        back.color = SkinColorUtils::GetThemeSkinColor(0);
-        b.scene.items.push_back(back);
-        b.window(popup, std::nullopt, true);
-        render::Item edge;
-        edge.kind = render::Item::Kind::Outline;
-        edge.rect = r;
-        edge.color = 0xFFC8C8C8;
-        b.scene.items.push_back(edge);
+    if (area == SnapshotArea::All) {
+        auto tabArea = client::lum::inspect(runner.tabParent());
+        if (tabArea && tabArea->screenRect.left > bounds.left)
+            b.tabStrip(runner, {0, 0, (tabArea->screenRect.left - bounds.left) / b.pixelsPerUnit, height});
     }
+    HWND popup = client::lum::openedPopup();
+    if (auto info = popup ? client::lum::inspect(popup) : std::nullopt; info && info->ownVisible) b.popup(*info, ground.rect);
     b.scene.width = static_cast<int>(std::ceil(width));
     b.scene.height = static_cast<int>(std::ceil(height));
     b.scene.scale = scale * b.pixelsPerUnit;
@@ -266,6 +371,7 @@ SnapshotResult takeSnapshot(Runner& runner, const std::string& path, SnapshotAre
     result.ok = outcome.ok;
     result.error = outcome.error;
     result.missingPictures = outcome.missingPictures;
+    result.cutTexts = outcome.cutTexts;
     result.width = static_cast<int>(std::ceil(b.scene.width * b.scene.scale));
     result.height = static_cast<int>(std::ceil(b.scene.height * b.scene.scale));
     return result;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "client/render/renderer.h"
 
@@ -18,6 +19,7 @@ struct SnapshotResult {
     std::string error;
     int width = 0, height = 0;  // pixels written
     int missingPictures = 0;
+    std::vector<std::string> cutTexts;  // texts that do not fit their box
 };
 
 SnapshotResult takeSnapshot(Runner& runner, const std::string& path, SnapshotArea area, double scale);

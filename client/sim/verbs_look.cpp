@@ -32,6 +32,7 @@ Outcome doSnapshot(Runner& runner, const Step& step) {
     std::string note = "# snapshot " + path.string() + " (" + std::to_string(result.width) + "x" +
                        std::to_string(result.height) + ")";
     if (result.missingPictures) note += ", " + std::to_string(result.missingPictures) + " picture(s) missing";
+    for (const auto& text : result.cutTexts) note += ", text cut by its box: \"" + text + "\"";
     runner.print(note);
     return Outcome::ok();
 }

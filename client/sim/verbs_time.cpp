@@ -1,5 +1,7 @@
 // The client's clock: setting it, its time zone and time format, and letting time pass (timers fire).
+#include <algorithm>
 #include <chrono>
+#include <climits>
 
 #include "client/record/transcript.h"
 #include "client/sim/runner.h"
@@ -18,6 +20,14 @@ Outcome doClock(Runner& runner, const Step& step) {
         micros = duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
     } else {
         micros = parseTime(when)->resolve(clock.nowMicros(), clock.utcOffsetMinutes());
+    }
+    if (step.args.has("after-history")) {
+        // Calls the script then records up to that long ago come after what the history holds.
+        const std::int64_t span = step.args.number("after-history");
+        std::int64_t newest = INT64_MIN;
+        for (const auto& record : runner.services().history->records())
+            newest = std::max(newest, std::max(record->startTime, record->endTime));
+        if (newest != INT64_MIN && newest > micros - span) micros = newest + span;
     }
     client::record("client.clock", {{"now", formatLocalTime(micros, clock.utcOffsetMinutes())},
                                     {"zone", formatUtcOffset(clock.utcOffsetMinutes())}});
@@ -46,9 +56,11 @@ Outcome doAdvance(Runner& runner, const Step& step) {
 }
 
 Outcome doTimeFormat(Runner& runner, const Step& step) {
-    bool h24 = step.args.choice("HOURS") == "24";
-    client::record("client.timeFormat", {{"hours", h24 ? "24" : "12"}});
-    client::setUse24HourClock(h24);
+    const std::string hours = step.args.choice("HOURS");
+    client::record("client.timeFormat", {{"hours", hours}});
+    client::setHourClock(hours == "24"   ? client::HourClock::TwentyFour
+                         : hours == "12" ? client::HourClock::Twelve
+                                         : client::HourClock::Language);
     runner.settle();
     return Outcome::ok();
 }
@@ -64,13 +76,17 @@ std::string checkClock(const Args& a) {
 void addTimeVerbs(std::vector<Verb>& verbs) {
     const std::string group = "time";
     verbs.push_back({"clock", group, "set the client's clock (it stays there until set or advanced)",
-                     "Scripts start on Monday 2026-01-05 09:00 in UTC with a 12-hour clock. TIME is local time in "
-                     "the clock's time zone (2026-01-05T14:30, 14:30 for today), relative to now (-2h, +1d), "
-                     "@MICROSECONDS since the epoch, or system for this computer's time now. Timers that became "
-                     "due fire.",
-                     "clock 2026-01-06T08:15\nclock system",
-                     {{"TIME", ArgType::Text, false, true, false, {}, "the new time"}}, false, false, doClock,
-                     checkClock});
+                     "Scripts start on Monday 2026-01-05 09:00 in UTC, on the UI language's clock (12 hours for "
+                     "EN). TIME is local time in the clock's time zone (2026-01-05T14:30, 14:30 for today), relative "
+                     "to now (-2h, +1d), @MICROSECONDS since the epoch, or system for this computer's time now. With "
+                     "after-history=SPAN the clock goes later when needed, to SPAN after the newest call in the "
+                     "history, so calls recorded with end=-SPAN and later follow it (a demo run again on its own "
+                     "history). Timers that became due fire.",
+                     "clock 2026-01-06T08:15\nclock system\nclock system after-history=3h15m",
+                     {{"TIME", ArgType::Text, false, true, false, {}, "the new time"},
+                      {"after-history", ArgType::Duration, true, false, false, {},
+                       "at least this long after the newest call in the history (default: no such bound)"}},
+                     false, false, doClock, checkClock});
     verbs.push_back({"timezone", group, "the client's time zone, as a fixed offset from UTC",
                      "The clock's instant stays; local times (row times, midnight) move.", "timezone +01:00",
                      {{"OFFSET", ArgType::Offset, false, true, false, {}, "UTC, +HH:MM or -HH:MM"}}, false, false,
@@ -82,10 +98,12 @@ void addTimeVerbs(std::vector<Verb>& verbs) {
                      {{"DURATION", ArgType::Duration, false, true, false, {}, "how long: 90s, 4m12s, 1h30m, 2d"}},
                      false, false, doAdvance});
     verbs.push_back({"time-format", group, "12-hour (AM/PM) or 24-hour clock in the client's time texts",
-                     "Rows take the new format when their time text is next updated (a filter change, a refresh).",
-                     "time-format 24",
-                     {{"HOURS", ArgType::Choice, false, true, false, {"12", "24"}, "12 or 24"}}, false, false,
-                     doTimeFormat});
+                     "The client starts with the UI language's clock (12 hours for EN, 24 for DE); 12 or 24 holds "
+                     "whatever the language. Rows take the new format when their time text is next updated (a "
+                     "filter change, a refresh).",
+                     "time-format 24\ntime-format language",
+                     {{"HOURS", ArgType::Choice, false, true, false, {"12", "24", "language"}, "12, 24 or language"}},
+                     false, false, doTimeFormat});
 }
 
 }  // namespace chsim

@@ -1,21 +1,35 @@
+// The client's time texts in the UI language, from ICU's locale data: the time alone for today,
+// "Yesterday", the weekday for the five days before, else the date; each with the time on a
+// second line, on the language's clock or the one the client's setting asks for.
 #include "pluginutils/timelocalisation.h"
+
+#include <unicode/dtptngen.h>
+#include <unicode/locid.h>
+#include <unicode/reldatefmt.h>
+#include <unicode/smpdtfmt.h>
+#include <unicode/timezone.h>
+#include <unicode/udisplaycontext.h>
 
 #include <algorithm>
 #include <atomic>
-#include <cstdio>
+#include <map>
+#include <memory>
+#include <mutex>
 
+#include "client/host/uilanguage.h"
 #include "client/utils/timeformat.h"
 #include "client/win/clock.h"
 
 namespace client {
 namespace {
 
-std::atomic<bool> g_use24HourClock{false};
+std::atomic<HourClock> g_hourClock{HourClock::Language};
 
 }  // namespace
 
-void setUse24HourClock(bool on) { g_use24HourClock = on; }
-bool use24HourClock() { return g_use24HourClock; }
+void setHourClock(HourClock clock) { g_hourClock = clock; }
+HourClock hourClock() { return g_hourClock; }
+void setUse24HourClock(bool on) { g_hourClock = on ? HourClock::TwentyFour : HourClock::Twelve; }
 
 }  // namespace client
 
@@ -26,46 +40,95 @@ constexpr std::int64_t kDay = 86'400;
 constexpr std::int64_t kEarliest = -62'135'596'800;
 constexpr std::int64_t kLatest = 253'402'300'799;
 
-constexpr const wchar_t* kWeekdays[] = {L"Sunday",   L"Monday", L"Tuesday", L"Wednesday",
-                                        L"Thursday", L"Friday", L"Saturday"};
-
 std::int64_t floorDiv(std::int64_t a, std::int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
 
-struct Civil {
-    std::int64_t year;
-    unsigned month, day;
+// The client's language tags ("DE", "PT-BR", "JP") as ICU locales. Serbian is the Latin-script one
+// the client ships (locale id 2074).
+icu::Locale localeOf(const std::wstring& tag) {
+    static const std::map<std::wstring, const char*> kSpecial = {
+        {L"EN", "en_US"}, {L"JP", "ja_JP"}, {L"PT-BR", "pt_BR"}, {L"PT-PT", "pt_PT"},
+        {L"ZH-CN", "zh_Hans_CN"}, {L"ZH-TW", "zh_Hant_TW"}, {L"SR", "sr_Latn_RS"}, {L"NB", "nb_NO"}};
+    if (auto it = kSpecial.find(tag); it != kSpecial.end()) return icu::Locale(it->second);
+    std::string name;
+    for (wchar_t c : tag) {
+        if (c == L'-') name += '_';
+        else if (c < 128) name += static_cast<char>(c >= L'A' && c <= L'Z' ? c - L'A' + L'a' : c);
+    }
+    icu::Locale locale(name.empty() ? "en_US" : name.c_str());
+    return locale.isBogus() ? icu::Locale("en_US") : locale;
+}
+
+std::wstring wide(const icu::UnicodeString& text) {
+    std::wstring out;
+    for (int32_t i = 0; i < text.length();) {
+        UChar32 c = text.char32At(i);
+        // A narrow no-break space before AM/PM reads as the plain space the client shows.
+        if (c == 0x202F) c = L' ';
+        if constexpr (sizeof(wchar_t) == 2) {
+            out += static_cast<wchar_t>(text.charAt(i));
+            ++i;
+        } else {
+            out += static_cast<wchar_t>(c);
+            i += U16_LENGTH(c);
+        }
+    }
+    return out;
+}
+
+// One language's formats (at UTC: the clock's offset is applied before formatting). ICU's
+// formatters are used by one thread at a time: under the mutex.
+struct Formats {
+    std::unique_ptr<icu::SimpleDateFormat> clock12, clock24, date, weekday;
+    bool languageUses24 = false;
+    std::wstring yesterday;
+
+    explicit Formats(const icu::Locale& locale) {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::DateTimePatternGenerator> generator(
+            icu::DateTimePatternGenerator::createInstance(locale, status));
+        auto make = [&](const char* skeleton) -> std::unique_ptr<icu::SimpleDateFormat> {
+            UErrorCode s = U_ZERO_ERROR;
+            icu::UnicodeString pattern =
+                generator ? generator->getBestPattern(icu::UnicodeString(skeleton), s) : icu::UnicodeString(skeleton);
+            s = U_ZERO_ERROR;
+            auto format = std::make_unique<icu::SimpleDateFormat>(pattern, locale, s);
+            if (U_FAILURE(s)) return nullptr;
+            format->adoptTimeZone(icu::TimeZone::createTimeZone("Etc/UTC"));
+            format->setContext(UDISPCTX_CAPITALIZATION_FOR_BEGINNING_OF_SENTENCE, s);
+            return format;
+        };
+        clock12 = make("hmm");
+        clock24 = make("Hmm");
+        date = make("yMd");
+        weekday = make("EEEE");
+        if (generator) {
+            UErrorCode s = U_ZERO_ERROR;
+            UDateFormatHourCycle cycle = generator->getDefaultHourCycle(s);
+            languageUses24 = U_SUCCESS(s) && (cycle == UDAT_HOUR_CYCLE_23 || cycle == UDAT_HOUR_CYCLE_24);
+        }
+        status = U_ZERO_ERROR;
+        icu::RelativeDateTimeFormatter relative(locale, nullptr, UDAT_STYLE_LONG,
+                                                UDISPCTX_CAPITALIZATION_FOR_BEGINNING_OF_SENTENCE, status);
+        icu::UnicodeString text;
+        if (U_SUCCESS(status)) relative.format(UDAT_DIRECTION_LAST, UDAT_ABSOLUTE_DAY, text, status);
+        yesterday = U_SUCCESS(status) && text.length() > 0 ? wide(text) : L"Yesterday";
+    }
+
+    static std::wstring format(icu::SimpleDateFormat* f, std::int64_t localSeconds) {
+        if (!f) return {};
+        icu::UnicodeString out;
+        f->format(static_cast<UDate>(localSeconds) * 1000.0, out);
+        return wide(out);
+    }
 };
 
-// Days since 1970-01-01 to the proleptic Gregorian date.
-Civil civilFromDays(std::int64_t z) {
-    z += 719'468;
-    const std::int64_t era = floorDiv(z, 146'097);
-    const auto doe = static_cast<unsigned>(z - era * 146'097);
-    const unsigned yoe = (doe - doe / 1460 + doe / 36'524 - doe / 146'096) / 365;
-    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const unsigned mp = (5 * doy + 2) / 153;
-    const unsigned day = doy - (153 * mp + 2) / 5 + 1;
-    const unsigned month = mp < 10 ? mp + 3 : mp - 9;
-    return {static_cast<std::int64_t>(yoe) + era * 400 + (month <= 2), month, day};
-}
+std::mutex g_mutex;
 
-std::wstring clockText(std::int64_t secondsOfDay, bool use24Hour) {
-    const int hour = static_cast<int>(secondsOfDay / 3600);
-    const int minute = static_cast<int>(secondsOfDay % 3600 / 60);
-    wchar_t text[16];
-    if (use24Hour)
-        std::swprintf(text, std::size(text), L"%02d:%02d", hour, minute);
-    else
-        std::swprintf(text, std::size(text), L"%d:%02d %ls", hour % 12 == 0 ? 12 : hour % 12, minute,
-                      hour < 12 ? L"AM" : L"PM");
-    return text;
-}
-
-std::wstring dateText(std::int64_t localDay) {
-    const Civil date = civilFromDays(localDay);
-    wchar_t text[32];
-    std::swprintf(text, std::size(text), L"%u/%u/%lld", date.month, date.day, static_cast<long long>(date.year));
-    return text;
+Formats& formatsFor(const std::wstring& tag) {
+    static std::map<std::wstring, std::unique_ptr<Formats>> cache;
+    auto& slot = cache[tag];
+    if (!slot) slot = std::make_unique<Formats>(localeOf(tag));
+    return *slot;
 }
 
 }  // namespace
@@ -75,20 +138,25 @@ std::wstring TimeLocalisation::ConvertDateTimeToWString(std::int64_t time, bool*
     const std::int64_t offset = std::int64_t(clock.utcOffsetMinutes()) * 60;
     const std::int64_t local = std::clamp(time, kEarliest, kLatest) + offset;
     const std::int64_t nowLocal = std::clamp(clock.nowSeconds(), kEarliest, kLatest) + offset;
-
     const std::int64_t day = floorDiv(local, kDay);
     const std::int64_t daysAgo = floorDiv(nowLocal, kDay) - day;
-    const std::wstring clockPart = clockText(local - day * kDay, client::use24HourClock());
     if (outFlag) *outFlag = daysAgo == 0;
+
+    std::lock_guard lock(g_mutex);
+    Formats& f = formatsFor(client::uiLanguage());
+    const client::HourClock setting = client::hourClock();
+    const bool use24 = setting == client::HourClock::TwentyFour ||
+                       (setting == client::HourClock::Language && f.languageUses24);
+    const std::wstring clockPart = Formats::format(use24 ? f.clock24.get() : f.clock12.get(), local);
 
     // Today: the time alone. Yesterday and the five days before it: a word. Older or future: the date.
     if (daysAgo == 0) return clockPart;
     std::wstring datePart;
     if (daysAgo == 1)
-        datePart = L"Yesterday";
+        datePart = f.yesterday;
     else if (daysAgo >= 2 && daysAgo <= 6)
-        datePart = kWeekdays[(day + 4) - floorDiv(day + 4, 7) * 7];  // 1970-01-01 was a Thursday
+        datePart = Formats::format(f.weekday.get(), local);
     else
-        datePart = dateText(day);
+        datePart = Formats::format(f.date.get(), local);
     return datePart + L"\n" + clockPart;
 }

@@ -1,9 +1,9 @@
 // Text measurement and font descriptions of the toolkit. Implemented by the client's toolkit
 // (gxText) and the plug-in utilities (FontUtils); any thread. Results are plain values.
 //
-// The metrics are deterministic: every character has a fixed advance, a fraction of the font size
-// that depends on its kind (narrow, wide, capital, digit, space, East Asian) and on the face;
-// a line is ceil(size * 4 / 3) high. Word-broken text wraps at blanks within maxWidth.
+// The metrics are those of the text as the client draws it: its UI font, shaped for the UI language.
+// The width is the widest line, the height that of all lines. Word-broken text wraps at blanks
+// within maxWidth.
 #pragma once
 
 #include <string>

@@ -4,7 +4,12 @@
 
 #include <climits>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
+#include "client/host/uilanguage.h"
+#include "client/lum/bundleparser.h"
 #include "client/utils/timeformat.h"
 #include "client/win/clock.h"
 #include "orlimutils/stringutils.h"
@@ -30,7 +35,8 @@ class TimeTexts : public ::testing::Test {
 protected:
     void TearDown() override {
         client::Clock::instance().setUtcOffsetMinutes(0);
-        client::setUse24HourClock(false);
+        client::setHourClock(client::HourClock::Language);
+        client::setUiLanguage(L"EN");
     }
     static std::string text(std::int64_t time, bool* flag = nullptr) {
         return orlim::toNarrowString(TimeLocalisation::ConvertDateTimeToWString(time, flag, false));
@@ -157,6 +163,131 @@ TEST(PhoneNumberTypes, EachTypeHasItsText) {
     for (const auto& c : kCases) {
         SCOPED_TRACE(static_cast<int>(c.type));
         EXPECT_EQ(PhoneNumberTypesStrings::GetPhoneTypeString(c.type), c.text);
+    }
+}
+
+// The module's language overlays, by tag: what the client's texts are compared with.
+struct Overlay {
+    std::wstring tag;
+    client::lum::ParsedDocument document;
+};
+std::vector<Overlay> overlays() {
+    std::vector<Overlay> out;
+    for (const auto& file : std::filesystem::directory_iterator(std::filesystem::path(CH_SOURCE_DIR) / "resources" / "lang")) {
+        std::ifstream in(file.path(), std::ios::binary);
+        std::stringstream bytes;
+        bytes << in.rdbuf();
+        auto parsed = client::lum::parseDocument(bytes.str(), client::lum::DocumentKind::Overlay);
+        if (!parsed.document) continue;
+        std::string name = file.path().stem().string();  // LUMRES_PT-BR
+        name.erase(0, name.find('_') + 1);
+        out.push_back({std::wstring(name.begin(), name.end()), std::move(*parsed.document)});
+    }
+    return out;
+}
+
+const std::wstring* overlayText(const Overlay& overlay, std::uint32_t object, const char* attribute) {
+    for (const auto& e : overlay.document.entries)
+        if (e.number == object)
+            for (const auto& a : e.attrs)
+                if (a.id == client::lum::internAttr(attribute)) return &a.value;
+    return nullptr;
+}
+
+std::wstring firstLine(const std::wstring& text) { return text.substr(0, text.find(L'\n')); }
+
+TEST_F(TimeTexts, EveryLanguageTheModuleShipsHasItsOwnTexts) {
+    const std::int64_t now = utc(2026, 1, 7, 10, 30);  // a Wednesday
+    setNow(now, 0);
+    const auto all = overlays();
+    ASSERT_EQ(all.size(), 32u);
+    client::setUiLanguage(L"EN");
+    const std::wstring englishMonday = firstLine(TimeLocalisation::ConvertDateTimeToWString(utc(2026, 1, 5, 8, 0), nullptr, false));
+    for (const auto& overlay : all) {
+        SCOPED_TRACE(orlim::toNarrowString(overlay.tag));
+        client::setUiLanguage(overlay.tag);
+        auto at = [](std::int64_t t) { return TimeLocalisation::ConvertDateTimeToWString(t, nullptr, false); };
+        const std::wstring yesterday = at(utc(2026, 1, 6, 14, 30));
+        const std::wstring monday = at(utc(2026, 1, 5, 8, 0));
+        const std::wstring older = at(utc(2025, 12, 8, 8, 0));
+        // The client's word for yesterday is the one the module's overlay carries.
+        auto message = overlay.document.messages.find(344);
+        ASSERT_NE(message, overlay.document.messages.end());
+        EXPECT_EQ(firstLine(yesterday), message->second);
+        for (const std::wstring* text : {&yesterday, &monday, &older}) {
+            EXPECT_EQ(std::count(text->begin(), text->end(), L'\n'), 1) << "a day and a time";
+            EXPECT_FALSE(firstLine(*text).empty());
+        }
+        EXPECT_NE(firstLine(monday), firstLine(yesterday));
+        EXPECT_NE(firstLine(older), firstLine(monday));
+        if (overlay.tag != L"EN") {
+            EXPECT_NE(firstLine(monday), englishMonday) << "the weekday is in the language";
+        }
+    }
+}
+
+TEST_F(TimeTexts, GermanArabicAndJapaneseReadAsTheirReadersExpect) {
+    setNow(utc(2026, 1, 7, 10, 30), 0);
+    struct Case {
+        const wchar_t* tag;
+        std::int64_t time;
+        const wchar_t* expected;
+    } const cases[] = {
+        {L"DE", utc(2026, 1, 7, 9, 5), L"09:05"},
+        {L"DE", utc(2026, 1, 6, 14, 30), L"Gestern\n14:30"},
+        {L"DE", utc(2026, 1, 5, 8, 0), L"Montag\n08:00"},
+        {L"DE", utc(2025, 12, 31, 18, 45), L"31.12.2025\n18:45"},
+        {L"JP", utc(2026, 1, 6, 14, 30), L"昨日\n14:30"},
+        {L"JP", utc(2026, 1, 5, 8, 0), L"月曜日\n8:00"},
+        {L"JP", utc(2025, 12, 31, 18, 45), L"2025/12/31\n18:45"},
+        {L"AR", utc(2026, 1, 6, 14, 30), L"أمس\n٢:٣٠ م"},
+        {L"AR", utc(2026, 1, 5, 8, 0), L"الاثنين\n٨:٠٠ ص"},
+        {L"FR", utc(2026, 1, 5, 8, 0), L"Lundi\n08:00"},
+        {L"EN", utc(2026, 1, 6, 14, 30), L"Yesterday\n2:30 PM"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(orlim::toNarrowString(c.tag) + " " + orlim::toNarrowString(c.expected));
+        client::setUiLanguage(c.tag);
+        EXPECT_EQ(TimeLocalisation::ConvertDateTimeToWString(c.time, nullptr, false), c.expected);
+    }
+}
+
+TEST_F(TimeTexts, TheClockSettingHoldsWhateverTheLanguage) {
+    setNow(utc(2026, 1, 7, 10, 30), 0);
+    struct Case {
+        const wchar_t* tag;
+        client::HourClock clock;
+        const wchar_t* expected;
+    } const cases[] = {
+        {L"EN", client::HourClock::Language, L"2:05 PM"},  {L"DE", client::HourClock::Language, L"14:05"},
+        {L"DE", client::HourClock::Twelve, L"2:05 PM"},    {L"EN", client::HourClock::TwentyFour, L"14:05"},
+        {L"JP", client::HourClock::Twelve, L"午後2:05"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(orlim::toNarrowString(c.tag) + " " + std::to_string(static_cast<int>(c.clock)));
+        client::setUiLanguage(c.tag);
+        client::setHourClock(c.clock);
+        EXPECT_EQ(TimeLocalisation::ConvertDateTimeToWString(utc(2026, 1, 7, 14, 5), nullptr, false), c.expected);
+    }
+}
+
+TEST_F(TimeTexts, NumberTypesFollowTheLanguageAndAgreeWithTheModulesWords) {
+    using VarnelUnified::PhoneNumberType;
+    for (const auto& overlay : overlays()) {
+        SCOPED_TRACE(orlim::toNarrowString(overlay.tag));
+        client::setUiLanguage(overlay.tag);
+        // The row's placeholder second line is the module's word for a mobile number; string 124 its
+        // word for an unknown one.
+        const std::wstring* mobile = overlayText(overlay, 50158, "Text");
+        ASSERT_NE(mobile, nullptr);
+        EXPECT_EQ(PhoneNumberTypesStrings::GetPhoneTypeString(PhoneNumberType::Mobile), *mobile);
+        EXPECT_EQ(PhoneNumberTypesStrings::GetPhoneTypeString(PhoneNumberType::Unknown),
+                  overlay.document.messages.at(124));
+        const std::wstring work = PhoneNumberTypesStrings::GetPhoneTypeString(PhoneNumberType::Work);
+        EXPECT_FALSE(work.empty());
+        if (overlay.tag != L"EN") {
+            EXPECT_NE(work, L"Work");
+        }
     }
 }
 

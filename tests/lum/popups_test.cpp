@@ -120,6 +120,30 @@ TEST_F(PopupTest, PopupPlacedWithMoveWindowLandsOnTheScreen) {
     EXPECT_FLOAT_EQ(info->screenRect.top, 94);
 }
 
+TEST_F(PopupTest, ADropDownHangingOverTheScreensEdgeMovesOntoIt) {
+    client::lum::setScreen(RECTF{0, 0, 1000, 700});
+    struct Case {
+        const char* name;
+        int x, y;
+        float left, top;
+    } const cases[] = {{"on the screen", 100, 80, 100, 80},
+                       {"over the left edge", -40, 30, 0, 30},
+                       {"over the right and bottom edges", 900, 650, 1000 - 148, 700 - 150},
+                       {"over the top edge", 10, -5, 10, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HWND popup = app()->CreateFromObject(module(), res::kLayoutKindDropDown, lumGetHWND(m_kind));
+        ASSERT_TRUE(MoveWindow(popup, c.x, c.y, 148, 150, TRUE));
+        lumDoMenuPop(popup, m_kind);
+        RECTF placed = rect(popup);
+        EXPECT_FLOAT_EQ(placed.left, c.left);
+        EXPECT_FLOAT_EQ(placed.top, c.top);
+        EXPECT_FLOAT_EQ(placed.right - placed.left, 148) << "it keeps its size";
+        app()->ClosePopup(FALSE);
+        lumDestroyWindow(popup);
+    }
+}
+
 TEST_F(PopupTest, ExtraLineItemsGoBelowTheSlots) {
     HWND popup = app()->CreateFromObject(module(), res::kLayoutLineDropDown, lumGetHWND(m_line));
     HWND slot = lumGetDlgItem(popup, 53459);

@@ -143,7 +143,7 @@ TEST_F(ResizeTest, GrowingTheViewOverScrolledContentScrollsBack) {
     ASSERT_FLOAT_EQ(before.position, static_cast<float>(before.range));
     client::lum::resize(tabParent(), 420, 640 + 300);
     LumScrollState after = lumScrollBoxGetState(scrollBox);
-    EXPECT_EQ(after.page, before.page + 300 + (640 - 480)) << "the root followed the host's height";
+    EXPECT_EQ(after.page, before.page + 300) << "the root followed the host's height";
     EXPECT_EQ(after.range, before.range - (after.page - before.page));
     EXPECT_FLOAT_EQ(after.position, static_cast<float>(after.range)) << "no empty space below the last row";
     const auto rows = this->rows();

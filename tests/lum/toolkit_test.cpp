@@ -71,8 +71,10 @@ TEST_F(ToolkitTest, DpiChangeReachesEveryWindowAndPicturesFollow) {
 TEST_F(ToolkitTest, AtAnotherDpiInputFindsTheWindowUnderThePixel) {
     HWND panel = make(res::kObjPanel);
     HWND kind = lumGetDlgItem(panel, res::kIdKindFilterButton);  // units 0..50 across, 0..30 down
-    HWND line = lumGetDlgItem(panel, res::kIdLineFilterButton);  // units 56..136 across, 0..30 down
+    HWND line = lumGetDlgItem(panel, res::kIdLineFilterButton);  // units 56..(its text's width) across
     ASSERT_TRUE(kind && line);
+    const float lineRight = rect(line).right;
+    ASSERT_GT(lineRight, 134);
     client::lum::setDpi(host(), 144);
     struct Case {
         const char* name;
@@ -84,7 +86,7 @@ TEST_F(ToolkitTest, AtAnotherDpiInputFindsTheWindowUnderThePixel) {
         {"the line button's middle", {144, 22.5f}, line},
         {"a pixel past the line button in units, inside it in pixels", {201, 15}, line},
         {"a pixel inside the line button in units, on the kind button in pixels", {60, 15}, kind},
-        {"the line button's right edge", {204, 15}, nullptr},
+        {"the line button's right edge", {lineRight * 1.5f, 15}, nullptr},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -117,13 +119,14 @@ TEST_F(ToolkitTest, AtAnotherDpiTheScreenIsInPixels) {
     HWND line = lumGetDlgItem(panel, res::kIdLineFilterButton);
     client::lum::setDpi(host(), 144);
     RECTF r = rect(line);
+    const float right = r.right;  // the button takes its text's width
     EXPECT_FLOAT_EQ(r.left, 56);
-    EXPECT_FLOAT_EQ(r.right, 136);
+    EXPECT_GT(right, 134);
     EXPECT_FLOAT_EQ(r.bottom, 30);
     lumClientToScreen(line, &r);
     EXPECT_FLOAT_EQ(r.left, 100 + 84);
     EXPECT_FLOAT_EQ(r.top, 50);
-    EXPECT_FLOAT_EQ(r.right, 100 + 204);
+    EXPECT_FLOAT_EQ(r.right, 100 + right * 1.5f);
     EXPECT_FLOAT_EQ(r.bottom, 50 + 45);
     auto info = client::lum::inspect(line);
     ASSERT_TRUE(info);

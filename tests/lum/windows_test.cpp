@@ -157,7 +157,7 @@ TEST_F(WindowsTest, GeometryIsInTheHostsClientAreaAndShowingDoesNotMove) {
     HWND button = lumGetDlgItem(panel, 53451);
     RECTF r = rect(button);
     EXPECT_FLOAT_EQ(r.left, 56);
-    EXPECT_FLOAT_EQ(r.right, 136);
+    EXPECT_NEAR(r.right, 136, 2) << "as designed, give or take the width of its text";
     EXPECT_FLOAT_EQ(r.bottom, 30);
 
     ASSERT_TRUE(lumSetWindowPos(panel, nullptr, 10.5f, 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER));

@@ -42,7 +42,7 @@ TEST_F(PresenceTest, OnlyVisibleRowsAreSubscribed) {
 TEST_F(PresenceTest, ScrollingSubscribesWhatEntersAndDropsWhatLeaves) {
     fill();
     Session::clearTranscript();
-    client::lum::scrollTo(scrollBox(), 10);  // less than a row
+    client::lum::scrollTo(scrollBox(), 4);  // no row comes into view or leaves it
     client().pump();
     EXPECT_TRUE(subscribed().empty());
     EXPECT_TRUE(unsubscribed().empty());

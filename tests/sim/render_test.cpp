@@ -185,4 +185,81 @@ TEST(Snapshot, RefusesWhatItCannotWrite) {
     EXPECT_NE(outcome.error.find("/nonexistent-folder/x.png"), std::string::npos);
 }
 
+TEST(Snapshot, ATextWiderOrTallerThanItsBoxIsNamedUnlessItEndsInAnEllipsis) {
+    constexpr unsigned kSingleLine = 0x20, kEllipsis = 0x8000, kWordBreak = 0x10, kCenter = 0x1;
+    struct Case {
+        const char* name;
+        render::Rect box;
+        unsigned format;
+        bool cut;
+    } const cases[] = {
+        {"room to spare", {0, 0, 150, 20}, kSingleLine, false},
+        {"too narrow", {0, 0, 40, 20}, kSingleLine, true},
+        {"too narrow, centred: cut on both sides", {0, 0, 40, 20}, kSingleLine | kCenter, true},
+        {"too narrow but ends in an ellipsis", {0, 0, 40, 20}, kSingleLine | kEllipsis, false},
+        {"too low for one line", {0, 0, 150, 8}, kSingleLine, true},
+        {"broken at words into more lines than fit", {0, 0, 60, 20}, kWordBreak, true},
+        {"broken at words into lines that fit", {0, 0, 60, 60}, kWordBreak, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        render::Scene scene;
+        scene.width = 200;
+        scene.height = 100;
+        render::Item text;
+        text.kind = render::Item::Kind::Text;
+        text.rect = c.box;
+        text.text.utf8 = "Fatima Noor called";
+        text.text.pixelSize = 14;
+        text.text.format = c.format;
+        scene.items.push_back(text);
+        auto path = outputFile("cut");
+        auto outcome = render::writePng(scene, path.string());
+        ASSERT_TRUE(outcome.ok) << outcome.error;
+        EXPECT_EQ(outcome.cutTexts.size(), c.cut ? 1u : 0u);
+        if (c.cut && !outcome.cutTexts.empty()) {
+            EXPECT_EQ(outcome.cutTexts[0], "Fatima Noor called");
+        }
+        fs::remove(path);
+    }
+}
+
+TEST(Snapshot, APartOfAStackedFrameIsDrawnAlone) {
+    // Two frames 4 x 10 one above the other; each a red end of 2 rows, its middle, a red end again.
+    // The middle of the first is blue, of the second green.
+    auto strip = makePng(4, 20, [](int, int y) {
+        const int row = y % 10;
+        if (row < 2 || row >= 8) return kRed;
+        return y < 10 ? kBlue : kGreen;
+    });
+    struct Case {
+        const char* name;
+        int frame;
+        render::Picture::Part part;
+        std::uint32_t inside;
+    } const cases[] = {{"the second frame's middle", 1, render::Picture::Part::Middle, kGreen},
+                       {"the first frame's middle", 0, render::Picture::Part::Middle, kBlue},
+                       {"an end", 1, render::Picture::Part::TopEnd, kRed}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        render::Scene scene;
+        scene.width = 20;
+        scene.height = 40;
+        auto item = picture({0, 0, 20, 40}, strip, "strip.png");
+        item.picture.frameCount = 2;
+        item.picture.frame = c.frame;
+        item.picture.stacked = true;
+        item.picture.part = c.part;
+        item.picture.endHeight = 2;
+        scene.items.push_back(item);
+        auto path = outputFile("part");
+        ASSERT_TRUE(render::writePng(scene, path.string()).ok);
+        Canvas canvas(path);
+        EXPECT_EQ(canvas.at(10, 1), c.inside) << "no end drawn at the top";
+        EXPECT_EQ(canvas.at(10, 20), c.inside);
+        EXPECT_EQ(canvas.at(10, 38), c.inside) << "nor at the bottom";
+        fs::remove(path);
+    }
+}
+
 }  // namespace

@@ -43,6 +43,25 @@ std::string readAll(const fs::path& path) {
     return buffer.str();
 }
 
+// The rows of the first list a run's show printed, without their numbers.
+std::vector<std::string> listedRows(const std::string& out) {
+    std::vector<std::string> rows;
+    std::istringstream in(out);
+    std::string line;
+    bool inList = false;
+    while (std::getline(in, line)) {
+        if (line.rfind("list: ", 0) == 0) {
+            if (inList) break;
+            inList = true;
+            continue;
+        }
+        if (!inList) continue;
+        if (line.rfind("  ", 0) != 0) break;
+        rows.push_back(line.substr(line.find_first_not_of(" 0123456789")));
+    }
+    return rows;
+}
+
 class TempDir {
 public:
     TempDir() {
@@ -311,10 +330,53 @@ TEST(ChsimDemo, RunsToItsEndAndWritesItsSnapshots) {
     EXPECT_NE(run.out.find("filters: kind \"Missed\""), std::string::npos);
     EXPECT_NE(run.out.find("dial pad: open, field \"+4930555123\" caret 11, call button shown"), std::string::npos);
 
-    // The calls were recorded in the history file: the next demo shows them too.
+    // Every text the layout placed fits its box, measured as the renderer drew it.
+    EXPECT_EQ(run.out.find("text cut by its box"), std::string::npos) << run.out;
+
+    // The calls were recorded in the history file: the next demo shows them too, its own calls after
+    // them, so the list still reads newest first.
     ScriptRun again = runScript(chsim::demoScript(), options);
     ASSERT_EQ(again.code, chsim::kRunPassed) << again.err;
     EXPECT_NE(again.out.find("list: 24 rows"), std::string::npos);
+    const auto firstRows = listedRows(run.out), secondRows = listedRows(again.out);
+    ASSERT_EQ(firstRows.size(), 12u);
+    ASSERT_EQ(secondRows.size(), 24u);
+    for (std::size_t i = 0; i < 12; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(secondRows[12 + i], firstRows[i]) << "the first run's calls follow the second run's";
+    }
+}
+
+TEST(ChsimDemo, AFreshStartForgetsTheDemosHistoryAndNothingElse) {
+    TempDir dir;
+    const fs::path db = dir.path() / "history.sqlite";
+    for (const char* name : {"history.sqlite", "history.sqlite-journal", "history.sqlite.pending", "recents.png"})
+        std::ofstream(dir.path() / name) << "x";
+    std::string error;
+    ASSERT_TRUE(chsim::forgetDemoHistory(db, error)) << error;
+    EXPECT_FALSE(fs::exists(db));
+    EXPECT_FALSE(fs::exists(dir.path() / "history.sqlite-journal"));
+    EXPECT_FALSE(fs::exists(dir.path() / "history.sqlite.pending"));
+    EXPECT_TRUE(fs::exists(dir.path() / "recents.png"));
+    EXPECT_TRUE(chsim::forgetDemoHistory(db, error)) << "nothing to forget is no failure";
+}
+
+TEST(ChsimClock, AfterHistoryPutsTheClockPastTheNewestCall) {
+    TempDir dir;
+    chsim::RunOptions options;
+    options.database = (dir.path() / "history.sqlite").string();
+    ScriptRun first = runScript("clock 2026-01-05T12:00\nboot\ncall ended type=missed name=Ada number=+4930111 end=-10m\n", options);
+    ASSERT_EQ(first.code, chsim::kRunPassed) << first.err;
+    struct Case {
+        const char* clock;
+        const char* now;
+    } const cases[] = {{"clock 2026-01-05T09:00 after-history=1h", "\"2026-01-05 12:50:00\""},
+                       {"clock 2026-01-06T09:00 after-history=1h", "\"2026-01-06 09:00:00\""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.clock);
+        ScriptRun run = runScript(std::string(c.clock) + "\nexpect event client.clock now~" + c.now + "\n", options);
+        EXPECT_EQ(run.code, chsim::kRunPassed) << run.err << run.out;
+    }
 }
 
 TEST(ChsimVerbs, EveryVerbExplainsItselfWithAnExampleThatChecks) {

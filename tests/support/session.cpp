@@ -14,7 +14,7 @@ Session::Session() {
     client::releaseAllKeys();
     client::setDebuggerPresent(false);
     client::clearDebuggerOutput();
-    client::setUse24HourClock(false);
+    client::setHourClock(client::HourClock::Language);
     client::clearPopupMenuChoices();
     m_client = std::make_unique<client::StandInClient>(
         client::StandInClient::Options{modulePath(), client::PluginModule::Copy::Fresh});
