@@ -56,7 +56,9 @@ void addLookVerbs(std::vector<Verb>& verbs) {
                      "list order, numbered as click row N counts them, shown or hidden, with its name line, second "
                      "line, time text (or [call] while the call button replaces it) and line indicator, then its "
                      "marks (outgoing, missed, no photo, selected, viewed, focus); the empty-state view and its "
-                     "texts; the dial pad and its button; the detail view; and the open drop-down with its items "
+                     "texts; the dial pad and its button; the detail view with its action buttons (each one shown, "
+                     "marked (disabled) when it cannot be used, with its tooltip; none when none shows); and the open "
+                     "drop-down with its items "
                      "(* marks the focused one). A row is viewed once it has been selected; a replaced row starts "
                      "unviewed.",
                      "show", {}, false, false, doShow});
