@@ -158,11 +158,21 @@ HRESULT ToolbarHost::clickToolbarButton(LONG buttonId, LONG toolbarId, Selection
     // A button the client does not have (any more) does nothing.
     if (!button) return S_OK;
     const Button pressed = *button;  // the menu's action may change the toolbar
-    const ClientMenuKind kind = pressed.menuKind == -1 ? menuKindOfButton(pressed.name)
-                                                       : static_cast<ClientMenuKind>(pressed.menuKind);
-    if (kind == ClientMenuKind::Call || kind == ClientMenuKind::Chat || kind == ClientMenuKind::Contact)
+    const ClientMenuKind kind = menuKindOf(pressed);
+    if (kind != ClientMenuKind::None)
         showClientMenu(kind, static_cast<LONG>(kind), orlim::toNarrowString(pressed.name), owner, rect, context);
     return S_OK;
+}
+
+ClientMenuKind ToolbarHost::menuKindOf(const Button& button) {
+    if (button.menuKind == -1) return menuKindOfButton(button.name);
+    switch (static_cast<ClientMenuKind>(button.menuKind)) {
+    case ClientMenuKind::Call: return ClientMenuKind::Call;
+    case ClientMenuKind::Chat: return ClientMenuKind::Chat;
+    case ClientMenuKind::Contact: return ClientMenuKind::Contact;
+    case ClientMenuKind::None: break;
+    }
+    return ClientMenuKind::None;
 }
 
 void ToolbarHost::learnName(LONG toolbarId, BSTR toolbarName) {
@@ -180,11 +190,9 @@ void ToolbarHost::reportAdded(LONG toolbarId, const Button& button) {
     void* out = nullptr;
     if (!m_plugin || FAILED(m_plugin->QueryInterface(IID_IOrlimToolbar, &out)) || !out) return;
     auto* sink = static_cast<IOrlimToolbar*>(out);
-    const ClientMenuKind kind = button.menuKind == -1 ? menuKindOfButton(button.name)
-                                                      : static_cast<ClientMenuKind>(button.menuKind);
     // The plug-in frees the two texts.
     sink->onToolbarButtonAdded(toolbarId, button.id, button.picture, button.picture ? m_pictureModule : nullptr,
-                               static_cast<LONG>(kind), button.mode, button.enabled ? TRUE : FALSE,
+                               static_cast<LONG>(menuKindOf(button)), button.mode, button.enabled ? TRUE : FALSE,
                                SysAllocString(button.name.c_str()), SysAllocString(button.tooltip.c_str()), 0, 0, 0,
                                0, 0, 0, std::make_shared<OrlimSelectionContextStruct>(false));
     sink->Release();

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "client/utils/popupmenus.h"
 #include "host/iids.h"
 #include "host/iorlimhubtabhost.h"
 #include "host/iorlimmessageboxhost.h"
@@ -115,6 +116,7 @@ private:
         LONG id = 0;
         std::vector<Button> buttons;
     };
+    static ClientMenuKind menuKindOf(const Button& button);
     void learnName(LONG toolbarId, BSTR toolbarName);
     void reportAdded(LONG toolbarId, const Button& button);
     void reportAll(const std::wstring& toolbar);
