@@ -1,5 +1,8 @@
 #include "detailview/orlimcallhistorydetailview.h"
 
+#include <cmath>
+#include <string_view>
+
 #include "item/displaytext.h"
 #include "lum/lumapp.h"
 #include "lum/lumcroppedimage.h"
@@ -7,6 +10,7 @@
 #include "lum/skincolorutils.h"
 #include "plugin/globals.h"
 #include "plugin/log.h"
+#include "pluginutils/commandmanager.h"
 #include "pluginutils/lumlocalizationhelper.h"
 #include "resources/ids.h"
 #include "tab/orlimcallhistorytabmanager.h"
@@ -31,6 +35,22 @@ std::wstring property(const OrlimSelectionContextStruct& context, const wchar_t*
 
 void show(HWND window, bool visible) {
     if (window) lumShowWindow(window, visible ? TRUE : FALSE);
+}
+
+bool named(const wchar_t* name, std::wstring_view button) { return name && button == name; }
+
+void enable(const CLumButton& button, bool enabled) {
+    if (button.m_hWnd) button.EnableWindow(enabled ? TRUE : FALSE);
+}
+
+void setTooltip(const CLumButton& button, const wchar_t* tooltip) {
+    if (button.m_hWnd) button.SetTooltip(tooltip ? tooltip : L"");
+}
+
+// A rectangle on the screen in whole pixels, as the client's toolbar takes it.
+RECT screenPixels(const RECTF& rect) {
+    auto pixel = [](float value) { return static_cast<LONG>(std::lround(value)); };
+    return RECT{pixel(rect.left), pixel(rect.top), pixel(rect.right), pixel(rect.bottom)};
 }
 
 void setAccessibleText(HWND window, const std::wstring& text) {
@@ -65,13 +85,20 @@ BOOL OrlimCallHistoryDetailView::ProcessWindowMessage(HWND, UINT uMsg, WPARAM wP
         return TRUE;
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
-        // The actions belong to the client's detail toolbar; nothing to do until it reports them.
         case res::kIdDetailAddContact:
+            lResult = onAddContactClicked();
+            return TRUE;
         case res::kIdDetailChat:
+            lResult = onChatButtonClicked();
+            return TRUE;
         case res::kIdDetailCall:
+            lResult = onCallButtonClicked();
+            return TRUE;
         case res::kIdDetailSplitCall:
+            lResult = onSplitCallButtonClicked();
+            return TRUE;
         case res::kIdDetailVistrel:
-            lResult = 0;
+            lResult = OnVistrelClicked();
             return TRUE;
         default:
             return FALSE;
@@ -220,18 +247,119 @@ void OrlimCallHistoryDetailView::SetStartTimeText(const std::wstring& text) {
     if (m_timeText.m_hWnd) m_timeText.SetWindowText(time);
 }
 
+void OrlimCallHistoryDetailView::onAddOrUpdateToolbarButton(const wchar_t* name, int enabled, const wchar_t* tooltip) {
+    if (!name || !*name) return;
+    if (m_logger)
+        CH_LOG(5, "OrlimCallHistoryDetailView::onAddOrUpdateToolbarButton", "buttonType: [", name, "] isEnabled: [",
+               enabled, "] tooltipText: [", tooltip, "]");
+    if (named(name, L"ChatButton")) {
+        setTooltip(m_chatButton, tooltip);
+        m_chatEnabled = enabled != 0;
+        m_chatHidden = false;
+    } else if (named(name, L"CallButton")) {
+        m_plainCallMode = true;
+        setTooltip(m_callButton, tooltip);
+        m_callEnabled = enabled != 0;
+        m_callHidden = false;
+    } else if (named(name, L"CallArrowButton")) {
+        m_plainCallMode = false;
+        setTooltip(m_splitCallButton, tooltip);
+        m_callEnabled = enabled != 0;
+        m_callHidden = false;
+    } else if (named(name, L"AddContactButton")) {
+        // The view names the action itself, whatever the client calls it.
+        setTooltip(m_addContactButton, m_addContactTooltip.c_str());
+        m_addContactEnabled = enabled != 0;
+        m_addContactHidden = false;
+    }
+    UpdateActionButtons();
+}
+
+void OrlimCallHistoryDetailView::onRemoveToolbarButton(const wchar_t* name) {
+    if (named(name, L"ChatButton")) {
+        m_chatHidden = true;
+        m_chatEnabled = false;
+    } else if (named(name, L"CallButton") || (named(name, L"CallArrowButton") && !m_plainCallMode)) {
+        // The two call buttons share their flags: the arrow button goes only while it is the one shown.
+        m_callHidden = true;
+        m_callEnabled = false;
+    } else if (named(name, L"AddContactButton")) {
+        m_addContactHidden = true;
+        m_addContactEnabled = false;
+    } else {
+        return;
+    }
+    UpdateActionButtons();
+}
+
+void OrlimCallHistoryDetailView::onEnableToolbarButton(const wchar_t* name, bool enabled) {
+    const bool plain = named(name, L"CallButton");
+    if (!plain && !named(name, L"CallArrowButton")) return;
+    // Kept in the shared flag too, so that the next refresh of the buttons does not undo it.
+    m_callEnabled = enabled;
+    enable(plain ? m_callButton : m_splitCallButton, enabled);
+}
+
 void OrlimCallHistoryDetailView::UpdateActionButtons() {
     if (m_callHidden) {
         show(m_callButton, false);
         show(m_splitCallButton, false);
     } else {
-        if (m_callButton.m_hWnd) m_callButton.EnableWindow(m_callEnabled ? TRUE : FALSE);
-        if (m_splitCallButton.m_hWnd) m_splitCallButton.EnableWindow(m_callEnabled ? TRUE : FALSE);
+        enable(m_callButton, m_callEnabled);
+        enable(m_splitCallButton, m_callEnabled);
         show(m_callButton, m_plainCallMode);
         show(m_splitCallButton, !m_plainCallMode);
     }
-    if (m_chatButton.m_hWnd) m_chatButton.EnableWindow(m_chatEnabled ? TRUE : FALSE);
-    if (m_addContactButton.m_hWnd) m_addContactButton.EnableWindow(m_addContactEnabled ? TRUE : FALSE);
+    enable(m_chatButton, m_chatEnabled);
+    enable(m_addContactButton, m_addContactEnabled);
     show(m_chatButton, !m_chatHidden);
     show(m_addContactButton, !m_addContactHidden);
+}
+
+void OrlimCallHistoryDetailView::ClickActionButton(const CLumButton& button, const wchar_t* toolbarName,
+                                                   MenuOwner owner, const wchar_t* trace, const char* function) {
+    if (m_tabManager && button.m_hWnd) {
+        RECTF rect{};
+        lumGetClientRect(button, &rect);
+        lumClientToScreen(button, &rect);
+        if (const LONG buttonId = m_tabManager->FindDetailToolbarButtonId(toolbarName)) {
+            // The split call's number menu drops from the view itself; the others from the tab.
+            HWND window = lumGetHWND(owner == MenuOwner::DetailView ? m_hWnd : m_tabManager->GetWindow());
+            m_tabManager->ClickDetailToolbarButton(buttonId, window, screenPixels(rect));
+        }
+    }
+    if (m_logger) CH_TRACE_ACTION(button, L"COMMAND", static_cast<std::uint16_t>(button.GetDlgCtrlID()), trace, function);
+}
+
+LRESULT OrlimCallHistoryDetailView::onAddContactClicked() {
+    ClickActionButton(m_addContactButton, L"AddContactButton", MenuOwner::TabManager, L"Add  contact button clicked. ",
+                      "OrlimCallHistoryDetailView::onAddContactClicked");
+    return 0;
+}
+
+LRESULT OrlimCallHistoryDetailView::onChatButtonClicked() {
+    ClickActionButton(m_chatButton, L"ChatButton", MenuOwner::TabManager, L"Chat button clicked. ",
+                      "OrlimCallHistoryDetailView::onChatButtonClicked");
+    return 0;
+}
+
+LRESULT OrlimCallHistoryDetailView::onCallButtonClicked() {
+    ClickActionButton(m_callButton, L"CallButton", MenuOwner::TabManager, L"Call button clicked. ",
+                      "OrlimCallHistoryDetailView::onCallButtonClicked");
+    return 0;
+}
+
+LRESULT OrlimCallHistoryDetailView::onSplitCallButtonClicked() {
+    ClickActionButton(m_splitCallButton, L"CallArrowButton", MenuOwner::DetailView, L"Call split button clicked. ",
+                      "OrlimCallHistoryDetailView::onSplitCallButtonClicked");
+    return 0;
+}
+
+LRESULT OrlimCallHistoryDetailView::OnVistrelClicked() {
+    auto context = std::make_shared<OrlimSelectionContextStruct>(false);
+    OrlimSelectedItem item;
+    item.contact = m_currentContact;
+    context->selectedItems.push_back(std::move(item));
+    if (CommandManager* commands = CommandManager::instance()) commands->runCommandByName("ViewVistrel", context);
+    return 0;
 }

@@ -39,12 +39,23 @@ public:
     // ("CallTypeString", "CallDuration", "CallStartTime", and "CallNumber" for a contact without name).
     void ShowRecord(const SelectionContext& context);
     void ShowBlankView();
+    // The client added or updated a button of the detail toolbar ("CallButton", "CallArrowButton",
+    // "ChatButton", "AddContactButton"): the matching action button shows with the client's enable
+    // state and tooltip. `enabled` is non-zero for enabled; a null text is an empty one.
+    void onAddOrUpdateToolbarButton(const wchar_t* name, int enabled, const wchar_t* tooltip);
+    // The client removed a button of the detail toolbar: its action button hides.
+    void onRemoveToolbarButton(const wchar_t* name);
+    // The client enabled or disabled the call button or the split call button.
+    void onEnableToolbarButton(const wchar_t* name, bool enabled);
     // Applies the action buttons' enable and hidden flags to their controls.
     void UpdateActionButtons();
 
     const std::shared_ptr<VarnelUnified::Contact>& GetCurrentContact() const { return m_currentContact; }
 
 private:
+    // Whose native window owns the client's menu for a clicked action button.
+    enum class MenuOwner { TabManager, DetailView };
+
     LRESULT OnCreate();
     void OnDestroy();
     void OnZoomed();
@@ -54,6 +65,14 @@ private:
     void SetNameText(const std::string& name, const std::wstring& recordedNumber);
     void SetCallTypeText(const std::wstring& text);
     void SetStartTimeText(const std::wstring& text);
+    LRESULT onAddContactClicked();
+    LRESULT onChatButtonClicked();
+    LRESULT onCallButtonClicked();
+    LRESULT onSplitCallButtonClicked();
+    LRESULT OnVistrelClicked();
+    // Hands a click on an action button to the client's toolbar button of `toolbarName`, then traces it.
+    void ClickActionButton(const CLumButton& button, const wchar_t* toolbarName, MenuOwner owner,
+                           const wchar_t* trace, const char* function);
 
     IOrlimPluginHost* m_logger;                            // not owned
     OrlimCallHistoryTabManager* m_tabManager = nullptr;  // not owned

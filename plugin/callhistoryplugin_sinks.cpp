@@ -4,6 +4,7 @@
 #include "plugin/globals.h"
 #include "plugin/log.h"
 #include "pluginutils/telephonyutils.h"
+#include "detailview/orlimcallhistorydetailview.h"
 #include "item/orlimcallhistoryitem.h"
 #include "lum/lumwindow.h"
 #include "panel/orlimcallhistorypanel.h"
@@ -30,7 +31,7 @@ HRESULT CCallHistoryPlugin::onToolbarButtonAdded(LONG toolbarId, LONG buttonId, 
                 row->SetCallButton(static_cast<UINT>(pictureId), pictureModule, menuKind, mode, enabled != FALSE,
                                    tooltip ? std::wstring(tooltip) : std::wstring());
         } else if (toolbarId == m_tabManager->m_detailToolbarId) {
-            m_tabManager->AddOrUpdateDetailToolbarButton(buttonId, enabled, name);
+            m_tabManager->AddOrUpdateDetailToolbarButton(buttonId, enabled, name, tooltip);
         }
     }
     SysFreeString(name);
@@ -47,15 +48,23 @@ HRESULT CCallHistoryPlugin::reserved4(LONG, LONG, LONG, LONG, LONG, LONG, LONG, 
 
 HRESULT CCallHistoryPlugin::onToolbarButtonEnabled(LONG toolbarId, LONG buttonId, LONG, BOOL enabled) {
     if (!m_tabManager) return S_OK;
-    // The detail toolbar's buttons belong to the detail view, which enables its own.
-    if (toolbarId == m_tabManager->m_listToolbarId && m_tabManager->HasListToolbarButton(buttonId))
-        if (OrlimCallHistoryPanel* panel = panelOf(m_tabManager))
-            if (OrlimCallHistoryItem* row = panel->GetFocusedRow()) lumEnableWindow(row->GetCallButtonWindow(), enabled);
+    OrlimCallHistoryPanel* panel = panelOf(m_tabManager);
+    if (toolbarId == m_tabManager->m_detailToolbarId) {
+        if (OrlimCallHistoryDetailView* view = panel ? panel->GetDetailView() : nullptr)
+            view->onEnableToolbarButton(m_tabManager->DetailToolbarButtonName(buttonId), enabled != FALSE);
+    } else if (toolbarId == m_tabManager->m_listToolbarId && m_tabManager->HasListToolbarButton(buttonId)) {
+        if (OrlimCallHistoryItem* row = panel ? panel->GetFocusedRow() : nullptr)
+            lumEnableWindow(row->GetCallButtonWindow(), enabled);
+    }
     return S_OK;
 }
 
 HRESULT CCallHistoryPlugin::onToolbarButtonRemoved(LONG toolbarId, LONG buttonId) {
-    if (m_tabManager && toolbarId == m_tabManager->m_listToolbarId) m_tabManager->RemoveListToolbarButton(buttonId);
+    if (!m_tabManager) return S_OK;
+    if (toolbarId == m_tabManager->m_detailToolbarId)
+        m_tabManager->RemoveDetailToolbarButton(buttonId);
+    else if (toolbarId == m_tabManager->m_listToolbarId)
+        m_tabManager->RemoveListToolbarButton(buttonId);
     return S_OK;
 }
 
@@ -88,9 +97,11 @@ HRESULT CCallHistoryPlugin::onMenuItemAdded(LONG menuId, LONG itemId, LONG, cons
     return S_OK;
 }
 
-HRESULT CCallHistoryPlugin::onMenuItemsAdded(LONG, LONG, const wchar_t*, const wchar_t*, BOOL, BOOL,
-                                             std::vector<MenuItem*>, std::shared_ptr<void> object, LONG, LONG, LONG) {
-    // The client's batch items are opaque to the module; the menu host takes single items only.
+HRESULT CCallHistoryPlugin::onMenuItemsAdded(LONG menuId, LONG value1, const wchar_t* text1, const wchar_t* text2,
+                                             BOOL flag1, BOOL flag2, std::vector<MenuItem*> items,
+                                             std::shared_ptr<void> object, LONG value2, LONG value3, LONG value4) {
+    if (PopupMenuHost* menu = menuOf(m_tabManager, menuId))
+        menu->AddUpdateMenuItems(value1, text1, text2, flag1 != FALSE, flag2 != FALSE, items, value2, value3, value4);
     object.reset();
     return S_OK;
 }

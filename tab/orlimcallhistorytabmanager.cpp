@@ -1,7 +1,9 @@
 #include "tab/orlimcallhistorytabmanager.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "detailview/orlimcallhistorydetailview.h"
 #include "host/iids.h"
 #include "item/orlimcallhistoryitem.h"
 #include "lum/lumwindow.h"
@@ -172,14 +174,11 @@ void OrlimCallHistoryTabManager::ClickDetailToolbarButton(LONG buttonId, HWND ow
 }
 
 void OrlimCallHistoryTabManager::ShowCallMenu(std::int32_t menuKind, SelectionContext context, RECTF rect) {
-    // The client offers no call menu of its own to a plug-in: the request is written to the log so
-    // that what the menu would show can be followed. Numbers are personal data and stay out of it.
-    if (!context || context->selectedItems.empty()) return;
-    const OrlimSelectedItem& entry = context->selectedItems.front();
-    const bool byNumber = entry.properties.count(L"PhoneNumber") != 0;
-    CH_LOG(4, "OrlimCallHistoryTabManager::ShowCallMenu", "Call menu [", menuKind, "] for line [", entry.lineId,
-           "] to ", byNumber ? L"phone number" : L"contact URI", " at [", static_cast<long>(rect.left), ",",
-           static_cast<long>(rect.top), ",", static_cast<long>(rect.right), ",", static_cast<long>(rect.bottom), "]");
+    if (!context) return;
+    auto pixel = [](float value) { return static_cast<LONG>(std::lround(value)); };
+    const RECT screen{pixel(rect.left), pixel(rect.top), pixel(rect.right), pixel(rect.bottom)};
+    // The client's menu places the call it offers; the tab's own window owns the menu.
+    PopupMenuHost::ShowClientMenu(menuKind, lumGetHWND(m_hWnd), screen, std::move(context));
 }
 
 const wchar_t* OrlimCallHistoryTabManager::DetailToolbarButtonName(LONG buttonId) const {
@@ -196,7 +195,8 @@ void OrlimCallHistoryTabManager::AddListToolbarButton(LONG buttonId, const wchar
     }
 }
 
-void OrlimCallHistoryTabManager::AddOrUpdateDetailToolbarButton(LONG buttonId, BOOL, const wchar_t* name) {
+void OrlimCallHistoryTabManager::AddOrUpdateDetailToolbarButton(LONG buttonId, BOOL enabled, const wchar_t* name,
+                                                                const wchar_t* tooltip) {
     if (!m_panel || !m_panel->HasDetailView() || !name) return;
     static const wchar_t* const kKnown[] = {L"CallButton", L"ChatButton", L"CallArrowButton", L"AddContactButton"};
     for (const wchar_t* known : kKnown)
@@ -209,7 +209,16 @@ void OrlimCallHistoryTabManager::AddOrUpdateDetailToolbarButton(LONG buttonId, B
             }
             break;
         }
-    // The detail view shows the button once it exists.
+    m_panel->GetDetailView()->onAddOrUpdateToolbarButton(name, enabled, tooltip);
+}
+
+void OrlimCallHistoryTabManager::RemoveDetailToolbarButton(LONG buttonId) {
+    auto it = m_detailToolbarButtons.find(buttonId);
+    if (it == m_detailToolbarButtons.end()) return;
+    if (m_panel && m_panel->HasDetailView()) m_panel->GetDetailView()->onRemoveToolbarButton(it->second);
+    // Gone from the client: a click must not reach it, and the name may come back under a new id.
+    SysFreeString(it->second);
+    m_detailToolbarButtons.erase(it);
 }
 
 void OrlimCallHistoryTabManager::RemoveListToolbarButton(LONG buttonId) {

@@ -59,7 +59,11 @@ public:
     const wchar_t* DetailToolbarButtonName(LONG buttonId) const;
     void AddListToolbarButton(LONG buttonId, const wchar_t* name);
     bool HasListToolbarButton(LONG buttonId) const { return m_listToolbarButtons.count(buttonId) != 0; }
-    void AddOrUpdateDetailToolbarButton(LONG buttonId, BOOL enabled, const wchar_t* name);
+    // Records the client's detail toolbar button under its id (the four names the view knows) and
+    // hands it to the detail view. `tooltip` may be null.
+    void AddOrUpdateDetailToolbarButton(LONG buttonId, BOOL enabled, const wchar_t* name, const wchar_t* tooltip);
+    // Forgets the client's detail toolbar button and hides its action button.
+    void RemoveDetailToolbarButton(LONG buttonId);
     void RemoveListToolbarButton(LONG buttonId);
 
     // IMenuCommandHandler.

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 
+#include "client/lum/windowtree.h"
 #include "client/record/transcript.h"
 #include "client/utils/commandmanagerimpl.h"
+#include "client/utils/popupmenus.h"
+#include "client/win/messageloop.h"
 #include "orlimutils/stringutils.h"
 
 namespace client {
@@ -117,6 +120,7 @@ HRESULT ToolbarHost::createToolbar(LONG toolbarId, SelectionContext context, LON
                               {"name", narrow(toolbarName)},
                               {"items", context ? std::to_string(context->selectedItems.size()) : "(null)"},
                               {"values", std::to_string(value1) + "," + std::to_string(value2)}});
+    learnName(toolbarId, toolbarName);
     return S_OK;
 }
 
@@ -128,18 +132,166 @@ HRESULT ToolbarHost::updateToolbar(LONG toolbarId, BSTR toolbarName,
                               {"record", rec ? "1" : "0"},
                               {"items", context ? describeItems(*context) : "(null)"},
                               {"value", std::to_string(value)}});
+    learnName(toolbarId, toolbarName);
+    if (!toolbarName) return S_OK;
+    // The client answers once the module's call has returned, as it does for its own events.
+    const std::wstring name(toolbarName, SysStringLen(toolbarName));
+    MessageLoop::instance().post([this, name] { reportAll(name); });
     return S_OK;
 }
 
 HRESULT ToolbarHost::clickToolbarButton(LONG buttonId, LONG toolbarId, SelectionContext context, RECT rect, LONG value,
-                                        HWND) {
+                                        HWND owner) {
+    const Button* button = nullptr;
+    if (Toolbar* toolbar = byId(toolbarId))
+        for (const Button& b : toolbar->buttons)
+            if (b.id == buttonId) button = &b;
+    const std::string rectText = std::to_string(rect.left) + "," + std::to_string(rect.top) + "," +
+                                 std::to_string(rect.right) + "," + std::to_string(rect.bottom);
     record("toolbar.click", {{"button", std::to_string(buttonId)},
+                             {"name", button ? orlim::toNarrowString(button->name) : ""},
                              {"toolbar", std::to_string(toolbarId)},
-                             {"items", context ? describeItems(*context) : "(null)"},
-                             {"rect", std::to_string(rect.left) + "," + std::to_string(rect.top) + "," +
-                                          std::to_string(rect.right) + "," + std::to_string(rect.bottom)},
-                             {"value", std::to_string(value)}});
+                             {"rect", rectText},
+                             {"owner", lum::describe(owner)},
+                             {"value", std::to_string(value)},
+                             {"items", context ? describeItems(*context) : "(null)"}});
+    // A button the client does not have (any more) does nothing.
+    if (!button) return S_OK;
+    const Button pressed = *button;  // the menu's action may change the toolbar
+    const ClientMenuKind kind = menuKindOf(pressed);
+    if (kind != ClientMenuKind::None)
+        showClientMenu(kind, static_cast<LONG>(kind), orlim::toNarrowString(pressed.name), owner, rect, context);
     return S_OK;
+}
+
+ClientMenuKind ToolbarHost::menuKindOf(const Button& button) {
+    if (button.menuKind == -1) return menuKindOfButton(button.name);
+    switch (static_cast<ClientMenuKind>(button.menuKind)) {
+    case ClientMenuKind::Call: return ClientMenuKind::Call;
+    case ClientMenuKind::Chat: return ClientMenuKind::Chat;
+    case ClientMenuKind::Contact: return ClientMenuKind::Contact;
+    case ClientMenuKind::None: break;
+    }
+    return ClientMenuKind::None;
+}
+
+void ToolbarHost::learnName(LONG toolbarId, BSTR toolbarName) {
+    if (!toolbarName) return;
+    m_toolbars[std::wstring(toolbarName, SysStringLen(toolbarName))].id = toolbarId;
+}
+
+ToolbarHost::Toolbar* ToolbarHost::byId(LONG toolbarId) {
+    for (auto& [name, toolbar] : m_toolbars)
+        if (toolbar.id == toolbarId && toolbarId != 0) return &toolbar;
+    return nullptr;
+}
+
+void ToolbarHost::reportAdded(LONG toolbarId, const Button& button) {
+    void* out = nullptr;
+    if (!m_plugin || FAILED(m_plugin->QueryInterface(IID_IOrlimToolbar, &out)) || !out) return;
+    auto* sink = static_cast<IOrlimToolbar*>(out);
+    // The plug-in frees the two texts.
+    sink->onToolbarButtonAdded(toolbarId, button.id, button.picture, button.picture ? m_pictureModule : nullptr,
+                               static_cast<LONG>(menuKindOf(button)), button.mode, button.enabled ? TRUE : FALSE,
+                               SysAllocString(button.name.c_str()), SysAllocString(button.tooltip.c_str()), 0, 0, 0,
+                               0, 0, 0, std::make_shared<OrlimSelectionContextStruct>(false));
+    sink->Release();
+}
+
+void ToolbarHost::reportAll(const std::wstring& toolbar) {
+    auto it = m_toolbars.find(toolbar);
+    if (it == m_toolbars.end() || !it->second.id) return;
+    // A copy: the plug-in's answer may come back to the client.
+    const Toolbar current = it->second;
+    for (const Button& button : current.buttons) reportAdded(current.id, button);
+}
+
+void ToolbarHost::noteChange(const char* action, const std::wstring& toolbar, const Button& button, bool reported) {
+    record("client.toolbar", {{"action", action},
+                              {"toolbar", orlim::toNarrowString(toolbar)},
+                              {"button", orlim::toNarrowString(button.name)},
+                              {"id", std::to_string(button.id)},
+                              {"enabled", button.enabled ? "1" : "0"},
+                              {"tooltip", orlim::toNarrowString(button.tooltip)},
+                              {"reported", reported ? "1" : "0"}});
+}
+
+bool ToolbarHost::addButton(const std::wstring& toolbar, Button button) {
+    Toolbar& t = m_toolbars[toolbar];
+    for (const Button& b : t.buttons)
+        if (b.name == button.name) return false;
+    button.id = m_nextButtonId++;
+    t.buttons.push_back(button);
+    const LONG id = t.id;
+    noteChange("add", toolbar, button, id != 0);
+    if (id) reportAdded(id, button);
+    return true;
+}
+
+bool ToolbarHost::updateButton(const std::wstring& toolbar, const Button& button) {
+    auto it = m_toolbars.find(toolbar);
+    if (it == m_toolbars.end()) return false;
+    for (Button& b : it->second.buttons) {
+        if (b.name != button.name) continue;
+        const LONG buttonId = b.id;
+        b = button;
+        b.id = buttonId;
+        const Button changed = b;
+        const LONG id = it->second.id;
+        noteChange("update", toolbar, changed, id != 0);
+        if (id) reportAdded(id, changed);
+        return true;
+    }
+    return false;
+}
+
+bool ToolbarHost::enableButton(const std::wstring& toolbar, const std::wstring& name, bool enabled) {
+    auto it = m_toolbars.find(toolbar);
+    if (it == m_toolbars.end()) return false;
+    for (Button& b : it->second.buttons) {
+        if (b.name != name) continue;
+        b.enabled = enabled;
+        const Button changed = b;
+        const LONG id = it->second.id;
+        noteChange("enable", toolbar, changed, id != 0);
+        void* out = nullptr;
+        if (id && m_plugin && SUCCEEDED(m_plugin->QueryInterface(IID_IOrlimToolbar, &out)) && out) {
+            auto* sink = static_cast<IOrlimToolbar*>(out);
+            sink->onToolbarButtonEnabled(id, changed.id, 0, enabled ? TRUE : FALSE);
+            sink->Release();
+        }
+        return true;
+    }
+    return false;
+}
+
+bool ToolbarHost::removeButton(const std::wstring& toolbar, const std::wstring& name) {
+    auto it = m_toolbars.find(toolbar);
+    if (it == m_toolbars.end()) return false;
+    auto& list = it->second.buttons;
+    auto found = std::find_if(list.begin(), list.end(), [&](const Button& b) { return b.name == name; });
+    if (found == list.end()) return false;
+    const Button gone = *found;
+    list.erase(found);
+    const LONG id = it->second.id;
+    noteChange("remove", toolbar, gone, id != 0);
+    void* out = nullptr;
+    if (id && m_plugin && SUCCEEDED(m_plugin->QueryInterface(IID_IOrlimToolbar, &out)) && out) {
+        auto* sink = static_cast<IOrlimToolbar*>(out);
+        sink->onToolbarButtonRemoved(id, gone.id);
+        sink->Release();
+    }
+    return true;
+}
+
+std::vector<ToolbarHost::Button> ToolbarHost::buttons(const std::wstring& toolbar) const {
+    auto it = m_toolbars.find(toolbar);
+    return it == m_toolbars.end() ? std::vector<Button>{} : it->second.buttons;
+}
+
+LONG ToolbarHost::toolbarId(const std::wstring& toolbar) const {
+    auto it = m_toolbars.find(toolbar);
+    return it == m_toolbars.end() ? 0 : it->second.id;
 }
 
 // ---- shell menu -------------------------------------------------------------------------------
@@ -197,6 +349,7 @@ HRESULT ShellMenuEvents::onMenuBuilding(LONG menuId, const wchar_t* menuName, LO
         events->onMenuBuilding(menuId, menuName, value, std::move(context));
         events->Release();
     }
+    if (m_onMenuBuilding) m_onMenuBuilding(menuId, menuName ? menuName : L"");
     return S_OK;
 }
 

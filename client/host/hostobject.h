@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "client/utils/popupmenus.h"
 #include "host/iids.h"
 #include "host/iorlimhubtabhost.h"
 #include "host/iorlimmessageboxhost.h"
@@ -67,6 +68,11 @@ private:
     std::function<void(ULONG, LONG)> m_onTabAdded;
 };
 
+// The client's toolbar host. The module names its toolbars (createToolbar, updateToolbar); the
+// client fills them with named buttons and tells the plug-in's IOrlimToolbar sink of every change
+// once the module has named the toolbar. Each updateToolbar (the client re-evaluating the toolbar
+// for a selection) reports every button of that toolbar again, from the UI queue. A click on a
+// button opens the client's menu for it at the button's rectangle.
 class ToolbarHost : public IOrlimToolbarHost, public ClientComObject {
 public:
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
@@ -79,6 +85,48 @@ public:
                                             SelectionContext context, LONG value) override;
     HRESULT STDMETHODCALLTYPE clickToolbarButton(LONG buttonId, LONG toolbarId, SelectionContext context, RECT rect,
                                                  LONG value, HWND owner) override;
+
+    struct Button {
+        LONG id = 0;  // given by addButton
+        std::wstring name;
+        bool enabled = true;
+        std::wstring tooltip;
+        LONG picture = 0;   // a picture of the plug-in's module; 0: none
+        LONG mode = 0;
+        LONG menuKind = -1;  // -1: the kind the client gives a button of that name
+    };
+    // The client's changes to the toolbar named `toolbar` (the name the module gives it). Each is
+    // false when the toolbar already has a button of that name (add) or has none (the others).
+    bool addButton(const std::wstring& toolbar, Button button);
+    bool updateButton(const std::wstring& toolbar, const Button& button);  // found by name
+    bool enableButton(const std::wstring& toolbar, const std::wstring& name, bool enabled);
+    bool removeButton(const std::wstring& toolbar, const std::wstring& name);
+
+    std::vector<Button> buttons(const std::wstring& toolbar) const;
+    // The id the module named the toolbar with, 0 until it has.
+    LONG toolbarId(const std::wstring& toolbar) const;
+
+    // The plug-in whose IOrlimToolbar sink hears of the buttons (not owned), and the module the
+    // buttons' pictures come from.
+    void setPlugin(IUnknown* plugin) { m_plugin = plugin; }
+    void setPictureModule(HINSTANCE module) { m_pictureModule = module; }
+
+private:
+    struct Toolbar {
+        LONG id = 0;
+        std::vector<Button> buttons;
+    };
+    static ClientMenuKind menuKindOf(const Button& button);
+    void learnName(LONG toolbarId, BSTR toolbarName);
+    void reportAdded(LONG toolbarId, const Button& button);
+    void reportAll(const std::wstring& toolbar);
+    void noteChange(const char* action, const std::wstring& toolbar, const Button& button, bool reported);
+    Toolbar* byId(LONG toolbarId);
+
+    std::map<std::wstring, Toolbar> m_toolbars;
+    LONG m_nextButtonId = 1001;
+    IUnknown* m_plugin = nullptr;
+    HINSTANCE m_pictureModule = nullptr;
 };
 
 // The client's side of the shell menu: AddMenuItem forwards the item to the menu's owner.
@@ -121,10 +169,16 @@ public:
 
     // The plug-in whose own menu events hear what the client hears (as every plug-in does).
     void setPlugin(IUnknown* plugin) { m_plugin = plugin; }
+    // Runs while a menu is being built, after the plug-in has added its items: where the client
+    // (a test) contributes its own.
+    void setOnMenuBuilding(std::function<void(LONG menuId, const std::wstring& menuName)> callback) {
+        m_onMenuBuilding = std::move(callback);
+    }
 
 private:
     IOrlimShellMenuEvents* pluginEvents() const;
     IUnknown* m_plugin = nullptr;  // not owned
+    std::function<void(LONG, const std::wstring&)> m_onMenuBuilding;
 };
 
 class MessageBoxHost : public IOrlimMessageBoxHost, public ClientComObject {

@@ -45,6 +45,9 @@ bool StandInClient::createPlugin() {
     // Items for the plug-in's own menus go to its menu sink; menu events reach it as well.
     m_host.shellMenu.setOwner(m_plugin);
     m_host.shellMenuEvents.setPlugin(m_plugin);
+    // The client's toolbar buttons are reported to the plug-in; their pictures are the module's.
+    m_host.toolbarHost.setPlugin(m_plugin);
+    m_host.toolbarHost.setPictureModule(m_module.instance());
     return true;
 }
 
@@ -141,6 +144,7 @@ void StandInClient::shutdown() {
     pump();
     m_host.shellMenu.setOwner(nullptr);
     m_host.shellMenuEvents.setPlugin(nullptr);
+    m_host.toolbarHost.setPlugin(nullptr);
     if (m_plugin) {
         m_plugin->Release();
         m_plugin = nullptr;

@@ -84,6 +84,23 @@ bool stacksVertically(const Entry& entry) {
     return true;
 }
 
+bool packsHorizontally(const Entry& entry) {
+    if (entry.section != Section::Wnd || entry.children.size() < 2) return false;
+    float right = entry.rect.left + entry.padding[0];
+    float previousMargin = 0;
+    std::size_t shown = 0;
+    for (const Entry* child : entry.children) {
+        if (!near(child->rect.top, entry.rect.top) || !near(child->rect.bottom, entry.rect.bottom)) return false;
+        if (!(child->style & WS_VISIBLE)) continue;
+        if (!near(child->rect.left, right + previousMargin + child->margin[0])) return false;
+        right = child->rect.right;
+        previousMargin = child->margin[2];
+        ++shown;
+    }
+    // Only a row that hides some of its buttons needs packing.
+    return shown >= 2 && shown < entry.children.size();
+}
+
 void assignFollow(Entry& entry) {
     const auto& kids = entry.children;
     // Layouts hold a handful of children per window; a bundle with crowds of them is left as it is.
@@ -156,6 +173,7 @@ std::shared_ptr<ResourceModel> ResourceModel::fromBundle(HINSTANCE module, Parse
     }
     for (auto& [number, entry] : model->m_entries) {
         entry->verticalFlow = stacksVertically(*entry);
+        entry->horizontalFlow = !entry->verticalFlow && packsHorizontally(*entry);
         assignFollow(*entry);
     }
     model->m_layers.push_back(L"LUMRES.XML");

@@ -50,6 +50,9 @@ struct Entry {
     // The children stack top-down in the design, each after the one before it and its margins:
     // the toolkit keeps them stacked when one of them changes size or visibility.
     bool verticalFlow = false;
+    // A row of buttons: every child spans the row's height and those shown at first sit side by
+    // side from its left edge through their margins; the toolkit packs the shown ones the same way.
+    bool horizontalFlow = false;
     Follow follow = Follow::Stay;  // within the parent entry
 
     const std::wstring* find(AttrId id) const;
@@ -58,6 +61,8 @@ struct Entry {
 
 // Whether the entry's children stack top-down in the design (see Entry::verticalFlow).
 bool stacksVertically(const Entry& entry);
+// Whether the entry is a row of buttons (see Entry::horizontalFlow).
+bool packsHorizontally(const Entry& entry);
 // Sets Follow of each child of `entry`: in a row of children that touch each other through their
 // margins from the left to the right edge, the widest ones stretch and those right of them move.
 void assignFollow(Entry& entry);

@@ -403,7 +403,22 @@ bool isVisible(const Window& window) {
 
 void restack(HWND parent) {
     Window* p = win(parent);
-    if (!p || !p->entry || !p->entry->verticalFlow) return;
+    if (!p || !p->entry) return;
+    if (p->entry->horizontalFlow) {
+        float x = p->entry->padding[0];
+        forEachChild(*p, [&](Window& c) {
+            if (!(c.style & WS_VISIBLE) || c.popup) return;
+            float left = c.entry ? c.entry->margin[0] : 0, right = c.entry ? c.entry->margin[2] : 0;
+            c.x = x + left;
+            x = c.x + c.w + right;
+        });
+        // The row grows to hold what it shows (a button outside it could not be reached); its
+        // buttons do not follow that change as they would a resize.
+        const float needed = x + p->entry->padding[2];
+        if (needed > p->w) p->w = p->laidW = needed;
+        return;
+    }
+    if (!p->entry->verticalFlow) return;
     float y = p->entry->padding[1];
     forEachChild(*p, [&](Window& c) {
         if (!(c.style & WS_VISIBLE) || c.popup) return;

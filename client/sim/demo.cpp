@@ -16,6 +16,12 @@ line add 2 label=Support number=+4930555200 notify=off
 multiline on
 boot
 
+say "The client puts its actions for a selected call on the detail view's toolbar."
+toolbar add detail AddContactButton
+toolbar add detail ChatButton tooltip=Chat
+toolbar add detail CallArrowButton tooltip="Call a number"
+toolbar add detail CallButton tooltip=Call
+
 say "The last hours' calls end one after another; the plug-in records each one in the history."
 call ended type=incoming name="Ada Park" number=+4930111201 phones=+4930111201:work presence=available duration=4m12s end=-3h line=1
 call ended type=outgoing name="Ben Ortiz" number=+4917022233 phones=+4917022233:mobile presence=busy duration=12m5s end=-2h50m line=1
@@ -41,7 +47,7 @@ choose Missed
 show
 snapshot recents-missed.png
 
-say "... and selects the newest: it stops counting for the badge and the detail view shows it."
+say "... and selects the newest: it stops counting for the badge and the detail view shows it with the client's actions."
 click row 1
 show
 snapshot recents-selected.png

@@ -190,13 +190,15 @@ void showDetail(HWND detail, std::string& out) {
                                                     {"call", res::kObjDetailCall},
                                                     {"split call", res::kObjDetailSplitCall},
                                                     {"vistrel", res::kObjDetailVistrel}};
+    // Each action button shown, whether it can be used, and its tooltip.
     std::string buttons;
     for (const auto& [label, id] : kButtons) {
         auto info = byObject(detail, id);
         if (!info || !info->visible) continue;
         buttons += (buttons.empty() ? "" : ", ") + std::string(label) + (info->enabled ? "" : " (disabled)");
+        if (!info->tooltip.empty()) buttons += " " + inQuotes(info->tooltip);
     }
-    if (!buttons.empty()) out += "  buttons: " + buttons + "\n";
+    out += "  buttons: " + (buttons.empty() ? std::string("none") : buttons) + "\n";
 }
 
 void showPopup(std::string& out) {

@@ -12,6 +12,7 @@ std::vector<Verb> buildRegistry() {
     addConfigVerbs(verbs);
     addTelephonyVerbs(verbs);
     addHistoryVerbs(verbs);
+    addToolbarVerbs(verbs);
     addInputVerbs(verbs);
     addDialpadVerbs(verbs);
     addTimeVerbs(verbs);

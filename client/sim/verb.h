@@ -115,6 +115,7 @@ void addLifecycleVerbs(std::vector<Verb>& verbs);
 void addConfigVerbs(std::vector<Verb>& verbs);
 void addTelephonyVerbs(std::vector<Verb>& verbs);
 void addHistoryVerbs(std::vector<Verb>& verbs);
+void addToolbarVerbs(std::vector<Verb>& verbs);
 void addInputVerbs(std::vector<Verb>& verbs);
 void addDialpadVerbs(std::vector<Verb>& verbs);
 void addTimeVerbs(std::vector<Verb>& verbs);

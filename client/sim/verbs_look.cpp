@@ -59,7 +59,8 @@ void addLookVerbs(std::vector<Verb>& verbs) {
                      "marks (outgoing, missed, no photo, selected, viewed, focus); the empty-state view and its "
                      "texts; the dial pad (open or closed; when open its number field's text with the caret or selection "
                      "and whether it reads right to left, the call button and the close button) and the dial-pad "
-                     "button; the detail view; and the open drop-down with its items "
+                     "button; the detail view with its action buttons (each one shown, marked (disabled) when it cannot be "
+                     "used, with its tooltip; none when none shows); and the open drop-down with its items "
                      "(* marks the focused one). A row is viewed once it has been selected; a replaced row starts "
                      "unviewed.",
                      "show", {}, false, false, doShow});

@@ -3,6 +3,7 @@
 #include "client/record/transcript.h"
 #include "client/win/messageloop.h"
 #include "orlimutils/stringutils.h"
+#include "varnel/contact.h"
 
 namespace client {
 namespace {
@@ -17,6 +18,7 @@ public:
             fields.emplace_back("reset", context->resetFlag ? "1" : "0");
             fields.emplace_back("properties", describeProperties(context->contextProperties));
             fields.emplace_back("items", describeItems(*context));
+            fields.emplace_back("contacts", describeContacts(*context));
         }
         record("command.client", std::move(fields));
     }
@@ -51,6 +53,20 @@ std::string describeItems(const OrlimSelectionContextStruct& context) {
         for (int i = 0; i < 5; ++i)
             if (!texts[i]->empty()) text += ";text" + std::to_string(i + 1) + "=" + orlim::toNarrowString(*texts[i]);
         text += '}';
+    }
+    return text;
+}
+
+std::string describeContacts(const OrlimSelectionContextStruct& context) {
+    std::string text;
+    for (const auto& item : context.selectedItems) {
+        if (!text.empty()) text += " | ";
+        if (!item.contact) {
+            text += "(none)";
+            continue;
+        }
+        const std::string uri = item.contact->getUri();
+        text += uri.empty() ? item.contact->getDisplayName() : uri;
     }
     return text;
 }

@@ -14,6 +14,8 @@ namespace client {
 // "key=value;key=value" of a context's properties, and its items, for transcript lines.
 std::string describeProperties(const std::map<std::wstring, std::wstring>& properties);
 std::string describeItems(const OrlimSelectionContextStruct& context);
+// Each selected item's contact: its URI, or its name when it has none; "(none)" for no contact.
+std::string describeContacts(const OrlimSelectionContextStruct& context);
 
 class CommandManagerImpl : public CommandManager {
 public:

@@ -30,6 +30,16 @@ void queuePopupMenuChoice(const std::wstring& itemText) { queuedChoices().push_b
 
 void clearPopupMenuChoices() { queuedChoices().clear(); }
 
+LONG takePopupMenuChoice(const std::vector<std::pair<LONG, std::wstring>>& items) {
+    auto& queued = queuedChoices();
+    if (queued.empty()) return 0;
+    const Choice next = queued.front();
+    queued.erase(queued.begin());
+    for (const auto& [id, text] : items)
+        if (next.text.empty() ? id == next.id : text == next.text) return id;
+    return 0;
+}
+
 }  // namespace client
 
 struct PopupMenuHost::State {
@@ -74,19 +84,11 @@ LONG PopupMenuHost::ShowPopupMenu(HWND, LONG, int x, int y, SelectionContext con
         shown += std::to_string(item.id) + ":" + orlim::toNarrowString(item.text);
         if (!item.enabled) shown += "(disabled)";
     }
-    LONG choice = 0;
-    auto& queued = client::queuedChoices();
-    if (!queued.empty()) {
-        const client::Choice next = queued.front();
-        queued.erase(queued.begin());
-        choice = next.id;
-        if (!next.text.empty())
-            for (const auto& item : items)
-                if (item.text == next.text) choice = item.id;
-    }
-    // A disabled or unknown item cannot be chosen.
-    const State::Item* chosen = m_state->find(choice);
-    if (!chosen || !chosen->enabled) choice = 0;
+    // A disabled item cannot be chosen.
+    std::vector<std::pair<LONG, std::wstring>> choosable;
+    for (const auto& item : items)
+        if (item.enabled) choosable.emplace_back(item.id, item.text);
+    const LONG choice = client::takePopupMenuChoice(choosable);
     client::record("menu.popup", {{"menu", std::to_string(m_state->id)},
                                   {"name", orlim::toNarrowString(m_state->name)},
                                   {"x", std::to_string(x)},
@@ -104,6 +106,23 @@ void PopupMenuHost::AddUpdateMenuItem(LONG itemId, const std::wstring& text, con
         return;
     }
     m_state->items.push_back(State::Item{itemId, text, commandName, enabled, checked, group});
+}
+
+void PopupMenuHost::AddUpdateMenuItems(LONG, const wchar_t* text1, const wchar_t* text2, bool flag1, bool,
+                                       const std::vector<MenuItem*>& items, LONG, LONG, LONG) {
+    // The client's batches: the first text titles a submenu (empty: the items join the menu itself),
+    // the second names the group, the first flag enables the whole batch.
+    const std::wstring title = text1 ? text1 : L"";
+    const std::wstring group = text2 ? text2 : L"";
+    MenuGroup inGroup = MenuGroup::Default;
+    if (group == L"ActionGroup") inGroup = MenuGroup::Action;
+    if (group == L"EditGroup") inGroup = MenuGroup::Edit;
+    if (group == L"RemoveGroup") inGroup = MenuGroup::Remove;
+    for (const MenuItem* item : items) {
+        if (!item) continue;
+        AddUpdateMenuItem(item->id(), title.empty() ? item->text() : title + L" > " + item->text(), item->commandName(),
+                          flag1 && item->enabled(), false, inGroup);
+    }
 }
 
 void PopupMenuHost::RefreshItem(LONG itemId, const wchar_t* text, bool enabled, bool checked) {

@@ -6,10 +6,15 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "com/com.h"
 #include "pluginutils/selectioncontext.h"
 #include "win/win.h"
+
+// An item of a batch the client contributes to a popup menu: the client's own type, made and owned
+// by the client; the module only hands the pointers on.
+class MenuItem;
 
 // Callbacks of a popup menu, implemented by its owner.
 class IMenuCommandHandler {
@@ -44,11 +49,20 @@ public:
 
     void AddUpdateMenuItem(LONG itemId, const std::wstring& text, const std::wstring& commandName, bool enabled,
                            bool checked, MenuGroup group);
+    // A batch of the client's items: the texts, flags and values are the client's, passed as it
+    // reported them.
+    void AddUpdateMenuItems(LONG value1, const wchar_t* text1, const wchar_t* text2, bool flag1, bool flag2,
+                            const std::vector<MenuItem*>& items, LONG value2, LONG value3, LONG value4);
     // Enables or disables an item, and changes its text when `text` is not null.
     void RefreshItem(LONG itemId, const wchar_t* text, bool enabled, bool checked);
     void RemoveMenuItem(LONG itemId);
     void Measure(LONG itemId, void* measureData);
     void DrawItem(LONG itemId, void* drawData);
+
+    // The client's own menu for one of its buttons: `menuKind` is the kind the client gave with the
+    // button (0: its call menu), `rect` the button on the screen (pixels), `context` whom the menu is
+    // for. The client carries out the item the user chooses; returns its id, or 0.
+    static LONG ShowClientMenu(LONG menuKind, HWND owner, const RECT& rect, SelectionContext context);
 
 private:
     struct State;

@@ -31,6 +31,37 @@ TEST_F(ToolkitTest, EmptyStateTextsStayStackedWhenOneChangesSize) {
     EXPECT_FLOAT_EQ(rect(subtitle).top, 130);
 }
 
+TEST_F(ToolkitTest, TheDetailButtonRowPacksTheButtonsItShows) {
+    HWND view = make(res::kObjDetailView);
+    ASSERT_NE(view, nullptr);
+    HWND row = client::lum::findByObjectId(view, res::kObjDetailButtonRow);
+    HWND add = lumGetDlgItem(view, res::kIdDetailAddContact);
+    HWND chat = lumGetDlgItem(view, res::kIdDetailChat);
+    HWND call = lumGetDlgItem(view, res::kIdDetailCall);
+    HWND split = lumGetDlgItem(view, res::kIdDetailSplitCall);
+    HWND vistrel = lumGetDlgItem(view, res::kIdDetailVistrel);
+    ASSERT_TRUE(row && add && chat && call && split && vistrel);
+    lumShowWindow(lumGetDlgItem(view, res::kIdDetailContent), TRUE);
+    EXPECT_FLOAT_EQ(rect(call).left, 308) << "as designed while the call button shows";
+    EXPECT_FLOAT_EQ(rect(row).right, 392);
+
+    // The split call button takes the call button's turn, after its own margin.
+    lumShowWindow(call, FALSE);
+    lumShowWindow(split, TRUE);
+    EXPECT_FLOAT_EQ(rect(split).left, 314);
+    EXPECT_FLOAT_EQ(rect(split).right, 368);
+    EXPECT_EQ(client::lum::click(split), split) << "inside the row, so it can be clicked";
+
+    // A fourth button widens the row rather than falling outside it.
+    lumShowWindow(vistrel, TRUE);
+    EXPECT_FLOAT_EQ(rect(vistrel).left, 398);
+    EXPECT_GE(rect(row).right, rect(vistrel).right);
+    EXPECT_EQ(client::lum::click(vistrel), vistrel);
+
+    lumShowWindow(add, FALSE);
+    EXPECT_FLOAT_EQ(rect(chat).left, 140) << "the first shown button starts the row";
+}
+
 TEST_F(ToolkitTest, TextsLetThePointerThroughToWhatIsBelow) {
     HWND panel = make(res::kObjPanel);
     HWND title = lumGetDlgItem(panel, 53217);

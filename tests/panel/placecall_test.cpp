@@ -1,11 +1,13 @@
 // Calling back from the history: the number and line the telephony service is asked for, the dialog
-// for a line that is gone, conferences, and the call button's menu request.
+// for a line that is gone, conferences, and the client's call menu that the call button opens.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <string>
 
 #include "client/lum/toolkit.h"
+#include "client/utils/popupmenus.h"
 #include "host/iids.h"
 #include "host/iorlimplugin.h"
 #include "lum/lumwindow.h"
@@ -66,12 +68,8 @@ protected:
     }
     static std::vector<client::Event> calls() { return Session::events("telephony.call"); }
     static std::vector<client::Event> dialogs() { return Session::events("messagebox"); }
-    static std::vector<std::string> callMenus() {
-        std::vector<std::string> menus;
-        for (const auto& e : Session::events("log"))
-            if (e.field("func") == "OrlimCallHistoryTabManager::ShowCallMenu") menus.push_back(e.field("msg"));
-        return menus;
-    }
+    // The client's call menus opened for the plug-in.
+    static std::vector<client::Event> callMenus() { return Session::events("menu.client"); }
 };
 
 TEST_F(PlaceCallTest, NoCallUnlessThePhoneServiceIsConnected) {
@@ -221,20 +219,21 @@ TEST_F(PlaceCallTest, ClientToClientRowsCallTheContactInstead) {
     EXPECT_TRUE(calls().empty());
 }
 
-TEST_F(PlaceCallTest, CallButtonAsksForTheCallMenuWithTheChosenLine) {
+TEST_F(PlaceCallTest, CallButtonOpensTheClientsCallMenuWithTheChosenLine) {
     const struct {
         const char* name;
         bool multiline;
         std::uint32_t recordLine;
         std::string uri;
-        LONG dialogAnswer;  // 0: no dialog expected
-        const char* menu;   // null: no menu
+        LONG dialogAnswer;    // 0: no dialog expected
+        const char* items;    // what the menu offers; null: no menu
+        const char* lineOf;   // the line the menu's selection names ("" none)
     } kCases[] = {
-        {"multiline off", false, 2, "", 0, "Call menu [0] for line [-1] to phone number"},
-        {"by contact URI", false, 2, "sip:alice@example.com", 0, "Call menu [0] for line [-1] to contact URI"},
-        {"usable line", true, 2, "", 0, "Call menu [0] for line [2] to phone number"},
-        {"no line, accepted", true, 0, "", 1, "Call menu [0] for line [1] to phone number"},
-        {"line gone, declined", true, 5, "", 2, nullptr},
+        {"multiline off", false, 2, "", 0, "1:Call +4930111", ""},
+        {"by contact URI", false, 2, "sip:alice@example.com", 0, "1:Orlim Call sip:alice@example.com", ""},
+        {"usable line", true, 2, "", 0, "1:Call +4930111", "2"},
+        {"no line, accepted", true, 0, "", 1, "1:Call +4930111", "1"},
+        {"line gone, declined", true, 5, "", 2, nullptr, ""},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -251,19 +250,55 @@ TEST_F(PlaceCallTest, CallButtonAsksForTheCallMenuWithTheChosenLine) {
             EXPECT_EQ(dialogs()[0].field("heading"), "Unknown line");
         }
         const auto menus = callMenus();
-        if (c.menu) {
+        if (c.items) {
             ASSERT_EQ(menus.size(), 1u);
-            EXPECT_EQ(menus[0].substr(0, std::string(c.menu).size()), c.menu);
+            EXPECT_EQ(menus[0].field("name"), "call");
+            EXPECT_EQ(menus[0].field("items"), c.items);
+            const std::string selection = menus[0].field("selection");
+            if (*c.lineOf)
+                EXPECT_NE(selection.find(std::string(";line=") + c.lineOf + "}"), std::string::npos) << selection;
+            else
+                EXPECT_EQ(selection.find(";line="), std::string::npos) << selection;
+            EXPECT_EQ(menus[0].field("owner"), "tab") << "the tab's own window owns the menu";
+            EXPECT_EQ(menus[0].field("chosen"), "0");
         } else {
             EXPECT_TRUE(menus.empty());
         }
-        for (const auto& m : menus) EXPECT_EQ(m.find("+4930111"), std::string::npos) << "no number in the log";
         EXPECT_TRUE(calls().empty()) << "the menu places the call, not the button";
+        EXPECT_TRUE(Session::events("client.call").empty()) << "nothing was chosen";
         auto info = client::lum::inspect(row);
         ASSERT_TRUE(info);
         EXPECT_TRUE(info->selected);
         EXPECT_EQ(Session::count("log.ui", {{"func", "OrlimCallHistoryItem::OnCallButton"}}), 1u);
     }
+}
+
+TEST_F(PlaceCallTest, AChoiceInTheCallMenuPlacesTheCallOnTheChosenLine) {
+    useLines({line(1), line(2)}, 1);
+    add({makeRecord({.id = 1, .name = "Alice", .number = "+4930111", .lineId = 2})});
+    client::queuePopupMenuChoice(std::wstring(L"Call +4930111"));
+    HWND row = rows()[0];
+    clickCallButton(row);
+    ASSERT_EQ(callMenus().size(), 1u);
+    EXPECT_EQ(callMenus()[0].field("chosen"), "1");
+    const auto placed = Session::events("client.call");
+    ASSERT_EQ(placed.size(), 1u);
+    EXPECT_EQ(placed[0].field("number"), "+4930111");
+    EXPECT_EQ(placed[0].field("line"), "2");
+}
+
+TEST_F(PlaceCallTest, TheCallMenuOpensUnderTheCallButtonOnTheScreen) {
+    add({makeRecord({.id = 1, .name = "Alice", .number = "+4930111"})});
+    HWND row = rows()[0];
+    HWND button = lumGetDlgItem(row, res::kIdRowCallButton);
+    auto info = client::lum::inspect(button);
+    ASSERT_TRUE(info);
+    clickCallButton(row);
+    ASSERT_EQ(callMenus().size(), 1u);
+    const RECTF& r = info->screenRect;
+    const std::string expected = std::to_string(std::lround(r.left)) + "," + std::to_string(std::lround(r.top)) + "," +
+                                 std::to_string(std::lround(r.right)) + "," + std::to_string(std::lround(r.bottom));
+    EXPECT_EQ(callMenus()[0].field("rect"), expected);
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 // expectations, determinism, the history file, the demo, and the help and docs of every verb.
 #include <gtest/gtest.h>
 
+#include <cairo.h>
+
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -280,6 +283,52 @@ TEST(ChsimRun, SnapshotsAtAnotherDpiHaveTheScreensPixels) {
     EXPECT_NE(run.out.find("a.png (400x640"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("b.png (600x960"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("c.png (1200x1920"), std::string::npos) << run.out;
+}
+
+// Pixels of a snapshot that are not white inside a rectangle.
+int inked(const fs::path& png, int x0, int y0, int x1, int y1) {
+    cairo_surface_t* surface = cairo_image_surface_create_from_png(png.c_str());
+    int n = -1;
+    if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
+        n = 0;
+        const unsigned char* data = cairo_image_surface_get_data(surface);
+        const int stride = cairo_image_surface_get_stride(surface);
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                n += *reinterpret_cast<const std::uint32_t*>(data + y * stride + x * 4) != 0xFFFFFFFFu;
+    }
+    cairo_surface_destroy(surface);
+    return n;
+}
+
+// The detail view's action buttons appear in a snapshot once the client has reported them for the
+// selected call, and go when it takes them away. Each button is 54 units square in the row at 403.
+TEST(ChsimRun, SnapshotsDrawTheClientsActionButtons) {
+    TempDir dir;
+    chsim::RunOptions options;
+    options.outputDir = dir.path();
+    ScriptRun run = runScript(
+        "boot\nrecord add name=Ada\ntoolbar add detail AddContactButton\ntoolbar add detail ChatButton\n"
+        "click row 1\nsnapshot both.png area=detail\ntoolbar remove detail ChatButton\n"
+        "snapshot one.png area=detail\n",
+        options);
+    ASSERT_EQ(run.code, chsim::kRunPassed) << run.err;
+    const struct {
+        const char* file;
+        bool addContact;
+        bool chat;
+    } kCases[] = {{"both.png", true, true}, {"one.png", true, false}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.file);
+        const fs::path png = dir.path() / c.file;
+        const int addContact = inked(png, 140, 403, 194, 457);
+        const int chat = inked(png, 224, 403, 278, 457);
+        const int call = inked(png, 308, 403, 362, 457);
+        ASSERT_GE(addContact, 0) << "no PNG";
+        EXPECT_EQ(addContact > 500, c.addContact) << addContact;
+        EXPECT_EQ(chat > 500, c.chat) << chat;
+        EXPECT_EQ(call, 0) << "the client has no call button";
+    }
 }
 
 TEST(ChsimHistoryFile, AForeignFileIsRefusedAndLeftAlone) {

@@ -10,6 +10,8 @@
 #include "client/lum/toolkit.h"
 #include "client/utils/popupmenus.h"
 #include "client/win/winstate.h"
+#include "host/iids.h"
+#include "host/iorlimplugin.h"
 #include "lum/lumwindow.h"
 #include "resources/ids.h"
 #include "tests/support/panelfixture.h"
@@ -164,6 +166,39 @@ TEST_F(ContextMenuTest, ChoosingDeleteSendsTheDeleteCommandToThePanel) {
     lumUnsubclassWindow(panelWindow(), spy);
     EXPECT_EQ(Session::events("menu.popup").at(0).field("chosen"), std::to_string(deleteItem));
     EXPECT_EQ(commands, std::vector<UINT>{res::kCmdDelete});
+}
+
+TEST_F(ContextMenuTest, ABatchOfTheClientsItemsJoinsTheMenuInItsGroup) {
+    add({makeRecord({.id = 1, .name = "Ada"})});
+    rightClickOn(rowButton(0));
+    ASSERT_EQ(popups().size(), 1u);
+    const LONG menuId = std::stol(popups()[0].field("menu"));
+
+    // While the menu is built the client contributes a batch, once to the plug-in's menu and once
+    // to a menu that is not the plug-in's.
+    MenuItem video(9001, L"Video call", L"makeVideoCall");
+    MenuItem audio(9002, L"Audio call", L"makeCall", false);
+    host().shellMenuEvents.setOnMenuBuilding([&](LONG id, const std::wstring&) {
+        auto* sink = client().query<IOrlimShellMenu>(IID_IOrlimShellMenu);
+        ASSERT_NE(sink, nullptr);
+        sink->onMenuItemsAdded(id, 0, L"Call", L"ActionGroup", TRUE, FALSE, {&video, &audio}, nullptr, 0, 0, 0);
+        sink->onMenuItemsAdded(id + 1000, 0, L"", L"", TRUE, FALSE, {&video}, nullptr, 0, 0, 0);
+        sink->Release();
+    });
+    Session::clearTranscript();
+    client::queuePopupMenuChoice(std::wstring(L"Call > Video call"));
+    rightClickOn(rowButton(0));
+    host().shellMenuEvents.setOnMenuBuilding({});
+    ASSERT_EQ(popups().size(), 1u);
+    EXPECT_EQ(popups()[0].field("menu"), std::to_string(menuId));
+    const std::string items = popups()[0].field("items");
+    EXPECT_EQ(items.rfind("9001:Call > Video call,9002:Call > Audio call(disabled),", 0), 0u)
+        << "the action group comes before Delete: " << items;
+    EXPECT_NE(items.find(":Delete"), std::string::npos);
+    EXPECT_EQ(popups()[0].field("chosen"), "9001");
+    const auto commands = Session::events("menu.command");
+    ASSERT_EQ(commands.size(), 1u);
+    EXPECT_EQ(commands[0].field("command"), "9001") << "the client hears of its item";
 }
 
 TEST_F(ContextMenuTest, NoDeleteWithoutTelephony) {

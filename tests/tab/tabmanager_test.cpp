@@ -1,5 +1,5 @@
 // The tab manager: its windows, the two toolbar ids, command forwarding to the panel and the list
-// toolbar's buttons on the focused row.
+// toolbar's buttons on the focused row; detail toolbar reports with no detail view to take them.
 #include <gtest/gtest.h>
 
 #include "client/lum/toolkit.h"
@@ -76,6 +76,22 @@ TEST_F(TabManagerTest, ListToolbarButtonsConfigureOnlyTheFocusedRow) {
     sink->onToolbarButtonEnabled(listToolbar, 7, 0, FALSE);
     EXPECT_FALSE(client::lum::inspect(lumGetDlgItem(rows()[1], 50155))->enabled);
     sink->Release();
+}
+
+TEST_F(TabManagerTest, DetailToolbarButtonsWithoutADetailViewAreIgnored) {
+    add({makeRecord({.id = 1})});
+    client::lum::click(lumGetDlgItem(rows()[0], res::kIdRowButton));
+    client().pump();
+    ASSERT_GE(identifiers().size(), 2u);
+    IOrlimToolbar* sink = toolbar();
+    ASSERT_NE(sink, nullptr);
+    sink->onToolbarButtonAdded(identifiers()[1], 7, 0, nullptr, 0, 0, TRUE, SysAllocString(L"CallButton"),
+                               SysAllocString(L"Call"), 0, 0, 0, 0, 0, 0, nullptr);
+    sink->onToolbarButtonEnabled(identifiers()[1], 7, 0, FALSE);
+    sink->onToolbarButtonRemoved(identifiers()[1], 7);
+    sink->Release();
+    client().pump();
+    EXPECT_EQ(Session::count("log", {{"func", "OrlimCallHistoryDetailView::onAddOrUpdateToolbarButton"}}), 0u);
 }
 
 }  // namespace
