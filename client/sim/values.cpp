@@ -45,6 +45,12 @@ int daysInMonth(int year, int month) {
     return month == 2 && leap ? 29 : kDays[month - 1];
 }
 
+// Whole days before `micros` (rounded down), without overflowing at the int64 limits.
+std::int64_t floorDays(std::int64_t micros) {
+    std::int64_t days = micros / kDay;
+    return micros % kDay < 0 ? days - 1 : days;
+}
+
 }  // namespace
 
 std::string lower(std::string_view text) {
@@ -148,7 +154,7 @@ std::int64_t TimeSpec::resolve(std::int64_t nowMicros, int utcOffsetMinutes) con
         return daysFromCivil(year, month, day) * kDay + hour * kHour + minute * kMinute + second * kSecond - offset;
     case Kind::LocalTimeOfDay: {
         std::int64_t local = nowMicros + offset;
-        std::int64_t days = local >= 0 ? local / kDay : (local - kDay + 1) / kDay;
+        std::int64_t days = floorDays(local);
         return days * kDay + hour * kHour + minute * kMinute + second * kSecond - offset;
     }
     }
@@ -229,8 +235,9 @@ std::int64_t saturatingSub(std::int64_t a, std::int64_t b) {
 
 std::string formatLocalTime(std::int64_t micros, int utcOffsetMinutes) {
     std::int64_t local = saturatingAdd(micros, static_cast<std::int64_t>(utcOffsetMinutes) * kMinute);
-    std::int64_t days = local >= 0 ? local / kDay : (local - kDay + 1) / kDay;
-    std::int64_t inDay = (local - days * kDay) / kSecond;
+    std::int64_t days = floorDays(local);
+    std::int64_t rest = local % kDay;
+    std::int64_t inDay = (rest < 0 ? rest + kDay : rest) / kSecond;
     int y = 0, m = 0, d = 0;
     civilFromDays(days, y, m, d);
     char buffer[48];
