@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "item/textunits.h"
 #include "orlimutils/stringutils.h"
 #include "pluginutils/phonenumbertypesstrings.h"
 
@@ -22,23 +23,16 @@ constexpr wchar_t kRli = 0x2067;
 constexpr wchar_t kFsi = 0x2068;
 constexpr wchar_t kPdi = 0x2069;
 
-// Every character takes at most four bytes, so this prefix always holds more than the shown part.
-constexpr std::size_t kMaxConvertedBytes = 4 * kMaxShownChars + 4;
-
-bool isHighSurrogate(wchar_t c) {
-    if constexpr (sizeof(wchar_t) == 2) {
-        return c >= 0xD800 && c <= 0xDBFF;
-    } else {
-        (void)c;
-        return false;
-    }
-}
+// A code point takes at most four bytes and two UTF-16 units, so these prefixes always hold more
+// than the shown part.
+constexpr std::size_t kMaxConvertedBytes = 4 * kMaxShownChars * kMaxCodePointsPerChar + 4;
+constexpr std::size_t kMaxKeptUnits = 2 * kMaxShownChars * kMaxCodePointsPerChar + 2;
 
 std::wstring finish(std::wstring text, bool cut) {
-    if (text.size() > kMaxShownChars) {
-        std::size_t end = kMaxShownChars;
-        if (isHighSurrogate(text[end - 1])) --end;
-        text.resize(end);
+    // Counted in characters as a person sees them, so the cut is the same whatever a wchar_t is.
+    const text::Cut shown = text::cutAfterCharacters(std::wstring_view(text), kMaxShownChars, kMaxCodePointsPerChar);
+    if (shown.more) {
+        text.resize(shown.end);
         cut = true;
     }
 
@@ -102,8 +96,8 @@ std::wstring ToDisplayText(std::string_view utf8) {
 }
 
 std::wstring ToDisplayText(std::wstring_view text) {
-    // One unit past the limit is enough to know that the text is cut.
-    return finish(std::wstring(text.substr(0, kMaxShownChars + 1)), false);
+    // The prefix holds a character past the limit when there is one, which tells that the text is cut.
+    return finish(std::wstring(text.substr(0, kMaxKeptUnits)), false);
 }
 
 std::wstring CallerName(std::string_view contactName, std::string_view recordedNumber) {

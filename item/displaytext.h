@@ -1,7 +1,8 @@
 // Remote-party texts (names, numbers, addresses, for-party) arrive from the network through the
 // history and telephony services. Before a row or the detail view shows one it goes through
 // ToDisplayText: it is converted from UTF-8 (bad bytes become U+FFFD), cut to what a row can show
-// (never inside a surrogate pair), embedded NULs become U+FFFD so nothing after them is lost
+// (counted in characters as a person sees them, item/textunits.h: never inside a surrogate pair,
+// never between a letter and its accents or inside an emoji sequence), embedded NULs become U+FFFD so nothing after them is lost
 // silently, and directional embeddings, overrides and isolates are balanced so that none of them
 // reaches past the text into the rest of the line.
 // The text is never interpreted: no formatting, no escapes. ToDisplayText runs on any thread.
@@ -15,6 +16,8 @@ namespace chdisplay {
 
 // The most characters of one remote text a row shows; longer texts end in U+2026.
 inline constexpr std::size_t kMaxShownChars = 512;
+// A character of more code points than this (a pile of accents) counts as several.
+inline constexpr std::size_t kMaxCodePointsPerChar = 16;
 
 std::wstring ToDisplayText(std::string_view utf8);
 // The same for a remote text that is wide already (one carried in a selection context).

@@ -1,12 +1,10 @@
 #include "util/securestring.h"
 
-#include <openssl/crypto.h>
-#include <openssl/evp.h>
-#include <openssl/rand.h>
-
 #include <climits>
 #include <cstring>
 #include <memory>
+
+#include "util/cipher.h"
 
 namespace varnel {
 namespace {
@@ -15,11 +13,12 @@ constexpr std::int32_t kStateEmpty = 1;
 constexpr std::int32_t kStateEncrypted = 0;
 // Room for the padding block and then some, so the cipher never writes past the buffer.
 constexpr std::size_t kCiphertextSlack = 32;
+static_assert(kCiphertextSlack >= cipher::kBlockLength);
 constexpr unsigned char kFillByte = 0xFF;
 
 void wipeAndFree(unsigned char*& buffer, std::size_t length) {
     if (!buffer) return;
-    OPENSSL_cleanse(buffer, length);
+    cipher::wipe(buffer, length);
     delete[] buffer;
     buffer = nullptr;
 }
@@ -41,10 +40,6 @@ public:
 
 private:
     unsigned char* m_bytes;
-};
-
-struct CipherContextFree {
-    void operator()(EVP_CIPHER_CTX* context) const { EVP_CIPHER_CTX_free(context); }
 };
 
 }  // namespace
@@ -72,7 +67,7 @@ void EncryptSecureString(SecureStringData& holder, const char* text, std::size_t
     holder.iv = allocateFilled(kSecureStringIvLength);
     holder.ivLength = kSecureStringIvLength;
     // A predictable vector would undo CBC's protection: no random bytes, no encryption.
-    const bool haveIv = RAND_bytes(holder.iv, static_cast<int>(kSecureStringIvLength)) == 1;
+    const bool haveIv = cipher::randomBytes(holder.iv, kSecureStringIvLength);
 
     wipeAndFree(holder.ciphertext, holder.ciphertextCapacity);
     holder.ciphertextCapacity = 0;
@@ -83,17 +78,12 @@ void EncryptSecureString(SecureStringData& holder, const char* text, std::size_t
     holder.ciphertextCapacity = length + kCiphertextSlack;
     holder.ciphertextLength = holder.ciphertextCapacity;
 
-    std::unique_ptr<EVP_CIPHER_CTX, CipherContextFree> context(EVP_CIPHER_CTX_new());
-    int updated = 0;
-    int finished = 0;
-    const bool encrypted =
-        haveKey && haveIv && context && EVP_CIPHER_CTX_reset(context.get()) == 1 &&
-        EVP_EncryptInit_ex(context.get(), EVP_aes_256_cbc(), nullptr, key.data(), holder.iv) == 1 &&
-        EVP_EncryptUpdate(context.get(), holder.ciphertext, &updated, reinterpret_cast<const unsigned char*>(text),
-                          static_cast<int>(length)) == 1 &&
-        EVP_EncryptFinal_ex(context.get(), holder.ciphertext + updated, &finished) == 1;
+    std::size_t written = 0;
+    const bool encrypted = haveKey && haveIv &&
+                           cipher::encrypt(key.data(), holder.iv, reinterpret_cast<const unsigned char*>(text), length,
+                                           holder.ciphertext, holder.ciphertextCapacity, written);
     if (!encrypted) return;
-    holder.ciphertextLength = static_cast<std::size_t>(updated) + static_cast<std::size_t>(finished);
+    holder.ciphertextLength = written;
     holder.state = kStateEncrypted;
 }
 

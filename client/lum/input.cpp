@@ -228,15 +228,25 @@ std::pair<HWND, POINTF> pointOver(HWND window) {
     return {host, POINTF{(r.left + r.right) / 2 * scale, (r.top + r.bottom) / 2 * scale}};
 }
 
+namespace {
+
+// The press of a click on the window under the pointer, while the modifiers are held. False when the
+// press only closed an open popup or the window went away with it.
+bool pressOn(HWND target, POINTF point, unsigned modifiers) {
+    if (closePopupOnPress(target) || !win(target)) return false;
+    moveHover(target, point);
+    pressLeft(target, WM_LBUTTONDOWN, mouseFlags(modifiers, kMkLButton), point);
+    return true;
+}
+
+}  // namespace
+
 HWND clickAt(HWND native, POINTF pixels, unsigned modifiers) {
     auto [target, point] = resolve(native, pixels);
     if (!target) return nullptr;
     record("lum.input", {{"action", "click"}, {"window", describe(target)}});
-    if (closePopupOnPress(target) || !win(target)) return target;
     HeldModifiers held(modifiers);
-    moveHover(target, point);
-    pressLeft(target, WM_LBUTTONDOWN, mouseFlags(modifiers, kMkLButton), point);
-    deliverPointer(target, WM_LBUTTONUP, mouseFlags(modifiers, 0), point);
+    if (pressOn(target, point, modifiers)) deliverPointer(target, WM_LBUTTONUP, mouseFlags(modifiers, 0), point);
     return target;
 }
 
@@ -249,10 +259,8 @@ HWND pressAt(HWND native, POINTF pixels, unsigned modifiers) {
     auto [target, point] = resolve(native, pixels);
     if (!target) return nullptr;
     record("lum.input", {{"action", "press"}, {"window", describe(target)}});
-    if (closePopupOnPress(target) || !win(target)) return target;
     HeldModifiers held(modifiers);
-    moveHover(target, point);
-    pressLeft(target, WM_LBUTTONDOWN, mouseFlags(modifiers, kMkLButton), point);
+    pressOn(target, point, modifiers);
     return target;
 }
 

@@ -5,6 +5,9 @@
 
 #include "com/com.h"
 
+#if defined(_WIN32)
+#include <oleauto.h>  // wchar_t is UTF-16 there, as a BSTR's characters are
+#else
 using OLECHAR = wchar_t;
 using BSTR = OLECHAR*;
 using LPCOLESTR = const OLECHAR*;
@@ -15,3 +18,4 @@ BSTR SysAllocStringLen(LPCOLESTR text, UINT length);
 void SysFreeString(BSTR text);
 UINT SysStringLen(BSTR text);
 }
+#endif

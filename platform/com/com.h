@@ -11,6 +11,14 @@
 #define ORLIM_STDCALL
 #endif
 
+#if defined(_WIN32)
+// Windows has all of these in its own headers; the module builds against them unchanged.
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#include <unknwn.h>
+#else
 #define STDMETHODCALLTYPE ORLIM_STDCALL
 
 using HRESULT = std::int32_t;
@@ -76,6 +84,8 @@ struct IClassFactory : IUnknown {
 protected:
     ~IClassFactory() = default;
 };
+
+#endif  // !_WIN32
 
 // Module entry points, as the client finds them by name in the loaded module.
 extern "C" {

@@ -11,6 +11,7 @@
 
 #include "lum/lumtypes.h"
 
+#if !defined(_WIN32)  // wingdi.h's own there
 struct LOGFONTW {
     LONG lfHeight;  // negative: character height in pixels at the DPI it was made for
     LONG lfWidth;
@@ -27,6 +28,7 @@ struct LOGFONTW {
     BYTE lfPitchAndFamily;
     wchar_t lfFaceName[32];
 };
+#endif
 
 // A measured text.
 class GxText {

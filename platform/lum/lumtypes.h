@@ -10,7 +10,9 @@
 #include "com/com.h"
 #include "win/win.h"
 
+#if !defined(_WIN32)
 using LONG_PTR = std::intptr_t;
+#endif
 
 // Floating-point rectangle of the toolkit. An element's rectangle is in the client coordinates of
 // the native window that hosts it (the layout's design coordinates, moved with the element), in
@@ -27,6 +29,7 @@ struct POINTF {
     float y;
 };
 
+#if !defined(_WIN32)  // <windows.h> and <windowsx.h> have these as macros
 constexpr WORD LOWORD(std::uintptr_t value) { return static_cast<WORD>(value & 0xFFFF); }
 constexpr WORD HIWORD(std::uintptr_t value) { return static_cast<WORD>((value >> 16) & 0xFFFF); }
 constexpr WPARAM MAKEWPARAM(unsigned low, unsigned high) {
@@ -35,11 +38,15 @@ constexpr WPARAM MAKEWPARAM(unsigned low, unsigned high) {
 constexpr LPARAM MAKELPARAM(int low, int high) {
     return static_cast<LPARAM>(static_cast<std::uint32_t>((low & 0xFFFF) | ((high & 0xFFFF) << 16)));
 }
+#endif
+#ifndef GET_X_LPARAM
 // Signed 16-bit coordinates packed into a mouse message's second parameter.
 constexpr int GET_X_LPARAM(LPARAM value) { return static_cast<std::int16_t>(value & 0xFFFF); }
 constexpr int GET_Y_LPARAM(LPARAM value) { return static_cast<std::int16_t>((value >> 16) & 0xFFFF); }
+#endif
 
 // Window messages the toolkit sends (Windows numbers where Windows has one).
+#if !defined(_WIN32)  // Windows numbers: <windows.h> defines these there
 constexpr UINT WM_CREATE = 0x0001;
 constexpr UINT WM_DESTROY = 0x0002;
 constexpr UINT WM_MOVE = 0x0003;
@@ -65,6 +72,7 @@ constexpr UINT WM_RBUTTONDOWN = 0x0204;
 constexpr UINT WM_RBUTTONUP = 0x0205;
 constexpr UINT WM_MOUSELEAVE = 0x02A3;   // wParam: the element the pointer moved to, or 0
 constexpr UINT WM_PRINTCLIENT = 0x0318;  // the toolkit's paint: wParam is the device context (HDC)
+#endif
 
 // Toolkit messages.
 constexpr UINT LUM_WM_LISTSELCHANGED = 0x0727;     // to the list's window after its selection changed
@@ -85,6 +93,7 @@ constexpr int LUM_STATE_DOWN = 2;
 constexpr int LUM_STATE_DISABLED = 3;
 constexpr int LUM_STATE_FOCUS = 4;
 
+#if !defined(_WIN32)  // the same names and values as in <windows.h>
 // Notification codes of WM_COMMAND.
 constexpr WORD BN_CLICKED = 0;
 constexpr WORD EN_CHANGE = 0x0300;
@@ -114,6 +123,7 @@ constexpr UINT DT_SINGLELINE = 0x0020;
 constexpr UINT DT_NOPREFIX = 0x0800;
 constexpr UINT DT_END_ELLIPSIS = 0x8000;
 constexpr UINT DT_WORD_ELLIPSIS = 0x40000;
+#endif
 
 // Answer of a scroll box to LUM_WM_GETSCROLLSTATE: the scroll range (content height minus the
 // visible height, never negative), the visible height, and the position (0 = top).

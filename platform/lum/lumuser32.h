@@ -7,6 +7,7 @@
 
 #include "win/win.h"
 
+#if !defined(_WIN32)  // user32's own declarations there
 extern "C" {
 BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint);
 BOOL GetClientRect(HWND window, RECT* rect);
@@ -16,3 +17,4 @@ BOOL ScreenToClient(HWND window, POINT* point);
 BOOL IsWindow(HWND window);
 BOOL IsWindowVisible(HWND window);
 }
+#endif

@@ -7,6 +7,9 @@
 
 #include "com/com.h"
 
+#if defined(_WIN32)
+#include <ctime>  // _time64
+#else
 struct HWND__;
 using HWND = HWND__*;  // toolkit windows are the window handles
 struct HINSTANCE__;
@@ -104,4 +107,4 @@ int MulDiv(int number, int numerator, int denominator);
 DWORD GetSysColor(int index);
 HWND GetForegroundWindow();
 }
-
+#endif  // !_WIN32
