@@ -20,7 +20,7 @@ void* Runtime::getNamedObject(BSTR name) {
 
 StandInClient::StandInClient(Options options)
     : m_options(std::move(options)),
-      m_services(std::make_shared<ServiceFactoryImpl>()),
+      m_services(m_options.services ? m_options.services : std::make_shared<ServiceFactoryImpl>()),
       m_runtime(m_services.get()),
       m_module(m_options.modulePath, m_options.copy) {
     MessageLoop::instance().bindToCurrentThread();

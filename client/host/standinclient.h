@@ -31,6 +31,8 @@ public:
     struct Options {
         std::string modulePath;
         PluginModule::Copy copy = PluginModule::Copy::Shared;
+        // The services of an earlier session to carry on with (a new set when null).
+        std::shared_ptr<ServiceFactoryImpl> services = nullptr;
     };
 
     explicit StandInClient(Options options);
@@ -67,6 +69,7 @@ public:
     HostObject& host() { return m_host; }
     Runtime& runtime() { return m_runtime; }
     ServiceFactoryImpl& services() { return *m_services; }
+    std::shared_ptr<ServiceFactoryImpl> sharedServices() const { return m_services; }
 
 private:
     Options m_options;

@@ -513,6 +513,15 @@ void CommunicationHistoryServiceImpl::remove(const std::vector<std::int32_t>& id
     if (!removed.empty()) notify(std::make_shared<ItemList>(), items(removed), Delivery::Now);
 }
 
+void CommunicationHistoryServiceImpl::change(std::vector<std::shared_ptr<HistoryRecord>> added,
+                                             const std::vector<std::int32_t>& removedIds) {
+    std::erase(added, nullptr);
+    auto s = store();
+    auto removed = s->remove(removedIds);
+    s->put(added);
+    notify(items(added), items(removed), Delivery::Now);
+}
+
 void CommunicationHistoryServiceImpl::deliver(VarnelUnified::HistoryItems added, VarnelUnified::HistoryItems removed) {
     notify(std::move(added), std::move(removed), Delivery::Now);
 }

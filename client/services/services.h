@@ -230,6 +230,10 @@ public:
     // service reports records that changed. Records with unknown ids are skipped. Returns how many.
     std::size_t update(std::vector<std::shared_ptr<HistoryRecord>> records);
     void remove(const std::vector<std::int32_t>& ids);
+    // One change of several records, reported as one event: the records of `removedIds` are deleted
+    // and reported as removed, then `added` are stored (id 0 gets the next free id) and reported as
+    // added, in their order. A stored record that an added one replaces is not reported as removed.
+    void change(std::vector<std::shared_ptr<HistoryRecord>> added, const std::vector<std::int32_t>& removedIds);
     // Reports exactly these events, storing nothing (for events no store would produce).
     void deliver(VarnelUnified::HistoryItems added, VarnelUnified::HistoryItems removed);
     // The power-event notice, on the calling thread.

@@ -10,6 +10,7 @@
 #include "client/lum/fonts.h"
 #include "client/sim/demo.h"
 #include "client/sim/runner.h"
+#include "client/sim/suggest.h"
 
 namespace {
 
@@ -48,6 +49,20 @@ int usageError(const std::string& message) {
     return chsim::kRunBadScript;
 }
 
+// The one-line synopsis of a command, for its usage error.
+const char* commandSynopsis(const std::string& command) {
+    if (command == "run") return "chsim [OPTIONS] run SCRIPT";
+    if (command == "check") return "chsim check SCRIPT";
+    if (command == "demo") return "chsim [OPTIONS] demo";
+    if (command == "help") return "chsim help [VERB]";
+    return "chsim [OPTIONS] run|check SCRIPT, chsim demo, chsim help [VERB]";
+}
+
+int commandUsageError(const std::string& command, const std::string& message) {
+    std::fprintf(stderr, "chsim: %s\nusage: %s\n", message.c_str(), commandSynopsis(command));
+    return chsim::kRunBadScript;
+}
+
 bool readFile(const std::string& path, std::string& text) {
     if (path == "-") {
         std::stringstream buffer;
@@ -80,7 +95,9 @@ int help(const std::vector<std::string>& words) {
             std::printf("verbs that start with '%s':\n%s", name.c_str(), members.c_str());
             return 0;
         }
-        return usageError("no verb '" + name + "'");
+        std::vector<std::string> names;
+        for (const auto& v : chsim::allVerbs()) names.push_back(v.name);
+        return usageError("no verb '" + name + "'" + chsim::didYouMean(name, names));
     }
     std::fputs(chsim::verbHelp(*verb).c_str(), stdout);
     return 0;
@@ -112,10 +129,11 @@ int main(int argc, char** argv) {
             if (arg == "--out") {
                 options.outputDir = v;
                 outGiven = true;
+                options.outputDirNamed = true;
             }
             if (arg == "--levels") {
                 auto levels = chsim::parseLevels(v);
-                if (!levels) return usageError(std::string("--levels: expected all, none or levels such as 2,3,5, got '") + v + "'");
+                if (!levels) return usageError("--levels: " + chsim::levelsError(v));
                 options.levels = *levels;
                 levelsGiven = true;
             }
@@ -137,7 +155,12 @@ int main(int argc, char** argv) {
             words.push_back(arg);
         }
     }
-    if (words.empty()) return help({});
+    if (words.empty()) {
+        // No command at all: what chsim takes, on the error stream, and the status of a wrong command line.
+        std::fputs(kUsage, stderr);
+        std::fputs(chsim::verbList().c_str(), stderr);
+        return chsim::kRunBadScript;
+    }
     const std::string command = words[0];
     words.erase(words.begin());
 
@@ -148,7 +171,7 @@ int main(int argc, char** argv) {
         return chsim::kRunBadScript;
     }
     if (command == "run" || command == "check") {
-        if (words.size() != 1) return usageError(command + " takes one script");
+        if (words.size() != 1) return commandUsageError(command, command + " takes one script");
         std::string text;
         if (!readFile(words[0], text)) return usageError("cannot read " + words[0]);
         std::filesystem::path script(words[0]);
@@ -165,7 +188,7 @@ int main(int argc, char** argv) {
     }
     if (fresh && command != "demo") return usageError("--fresh is for the demo");
     if (command == "demo") {
-        if (!words.empty()) return usageError("demo takes no script");
+        if (!words.empty()) return commandUsageError(command, "demo takes no script");
         if (fresh && dbGiven) return usageError("--fresh empties the demo's own history, not a file given with --db");
         auto data = chsim::demoDataDir();
         if (!dbGiven) options.database = (data / "history.sqlite").string();
@@ -193,5 +216,6 @@ int main(int argc, char** argv) {
                         options.outputDir.string().c_str());
         return result;
     }
-    return usageError("unknown command '" + command + "'");
+    std::string hint = chsim::didYouMean(command, {"run", "check", "demo", "help"});
+    return commandUsageError("", "unknown command '" + command + "'" + hint);
 }

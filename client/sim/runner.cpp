@@ -8,6 +8,8 @@
 #include "client/host/uilanguage.h"
 #include "client/lum/toolkit.h"
 #include "client/services/historystore.h"
+#include "client/sim/check.h"
+#include "client/sim/session.h"
 #include "client/utils/popupmenus.h"
 #include "client/utils/timeformat.h"
 #include "client/win/clock.h"
@@ -32,7 +34,8 @@ constexpr float kTabWidth = 400;
 constexpr auto kTimerPoll = std::chrono::milliseconds(1);
 constexpr auto kTimerLimit = std::chrono::seconds(5);
 
-bool isExpectation(const Verb* verb) { return verb && verb->name.rfind("expect", 0) == 0; }
+// Expectations and marks look at what the steps before them did: they start no step of their own.
+bool isExpectation(const Verb* verb) { return verb && (verb->name.rfind("expect", 0) == 0 || verb->name == "mark"); }
 
 }  // namespace
 
@@ -90,12 +93,22 @@ void Runner::print(const std::string& line) {
     out() << line << '\n';
 }
 
+std::string printedField(const std::string& kind, const std::string& key, const std::string& value) {
+    const bool timed = kind.rfind("client.record", 0) == 0 || kind.rfind("client.conversation", 0) == 0 ||
+                       kind.rfind("history.", 0) == 0;
+    if (!timed || (key != "start" && key != "end" && key != "created")) return value;
+    auto micros = parseInteger(value);
+    if (!micros || (value[0] == '0' && value.size() > 1)) return value;
+    return formatLocalTime(*micros, client::Clock::instance().utcOffsetMinutes()) + " @" + value;
+}
+
 std::string Runner::printable(const client::Event& e) {
     // A log line's module path and source line vary by build; printed, it leaves them out.
-    if (e.kind != "log" && e.kind != "log.ui") return e.toLine();
+    const bool log = e.kind == "log" || e.kind == "log.ui";
     client::Event shown{e.kind, {}};
     for (const auto& field : e.fields)
-        if (field.first != "module" && field.first != "line") shown.fields.push_back(field);
+        if (!log || (field.first != "module" && field.first != "line"))
+            shown.fields.emplace_back(field.first, printedField(e.kind, field.first, field.second));
     return shown.toLine();
 }
 
@@ -171,14 +184,18 @@ HRESULT Runner::registerTabArea(bool parent, bool detail, LONG pluginId) {
 std::vector<ScriptError> Runner::check(std::string_view source, std::vector<Step>* steps) {
     std::vector<ScriptError> errors;
     auto lines = splitScript(source, errors);
+    std::vector<Step> made;
     for (const auto& line : lines) {
         std::string error;
         auto step = makeStep(line, error);
         if (!step)
             errors.push_back({line.number, error});
-        else if (steps)
-            steps->push_back(std::move(*step));
+        else
+            made.push_back(std::move(*step));
     }
+    checkAcrossSteps(made, errors);
+    if (steps)
+        for (auto& step : made) steps->push_back(std::move(step));
     std::stable_sort(errors.begin(), errors.end(),
                      [](const ScriptError& a, const ScriptError& b) { return a.line < b.line; });
     return errors;
@@ -201,18 +218,25 @@ int Runner::run(std::string_view source) {
             << m_client->module().error() << '\n';
         return kRunFailed;
     }
-    for (const auto& step : steps) {
+    for (auto& step : steps) {
         if (m_options.echoSteps) print("> " + step.text);
         if (!isExpectation(step.verb)) {
             std::lock_guard lock(m_mutex);
             m_stepStart = m_events.size();
         }
         Outcome outcome;
-        try {
-            outcome = step.verb->run(*this, step);
-        } catch (const std::exception& e) {
-            outcome = Outcome::error(std::string("internal error: ") + e.what());
+        std::string problem = unmetNeed(*this, step);
+        if (problem.empty()) resolveIds(step, m_ids, problem);
+        if (!problem.empty()) {
+            outcome = Outcome::error(problem);
+        } else {
+            try {
+                outcome = step.verb->run(*this, step);
+            } catch (const std::exception& e) {
+                outcome = Outcome::error(std::string("internal error: ") + e.what());
+            }
         }
+        if (m_client && m_client->plugin()) setId("plugin", std::to_string(m_client->pluginId()));
         if (outcome.isOk()) continue;
         {
             std::lock_guard lock(m_mutex);

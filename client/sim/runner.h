@@ -33,11 +33,18 @@ struct RunOptions {
     std::string scriptName = "script";     // shown in messages
     std::filesystem::path scriptDir = ".";  // files a script reads are found from here
     std::filesystem::path outputDir = ".";  // files a script writes go here
+    bool outputDirNamed = false;            // named on the command line: made when missing
     bool updateExpected = false;     // expect show-file writes the file instead of comparing
 };
 
 // "all" (an empty set), "none", or levels such as "2,3,5"; nothing for anything else.
 std::optional<std::set<int>> parseLevels(const std::string& list);
+// What parseLevels takes, for the error of a list it refused.
+std::string levelsError(const std::string& list);
+
+// A field of an event as the transcript prints it: times as local time with the microseconds beside
+// them ("2026-01-05 09:00:00 @1767603600000000"), everything else as recorded.
+std::string printedField(const std::string& kind, const std::string& key, const std::string& value);
 
 // Exit codes of a run.
 constexpr int kRunPassed = 0;
@@ -75,6 +82,32 @@ public:
     // 1, 2, 3, ... per counter name, for ids the client makes up (conversation ids).
     int next(const std::string& counter) { return ++m_counters[counter]; }
 
+    // The ids scripts name as $NAME (without the $), as the client handed them out.
+    void setId(const std::string& name, const std::string& value) { m_ids[name] = value; }
+    const std::map<std::string, std::string>& ids() const { return m_ids; }
+
+    // The events of a window a script names: step (the last step other than an expectation),
+    // start (the whole run) or a mark's name (since that mark).
+    std::vector<client::Event> eventsSince(const std::string& since) const;
+    void mark(const std::string& name);
+
+    // What steps between `batch begin` and `batch end` collect: one history change and one telephony
+    // notification, and the client's own events that describe them, in script order.
+    struct Batch {
+        std::vector<std::shared_ptr<client::HistoryRecord>> added;
+        std::vector<std::int32_t> removed;
+        std::vector<std::shared_ptr<VarnelUnified::TelephonyConversation>> conversations;
+        std::vector<client::Event> events;
+    };
+    Batch* batch() { return m_batch.get(); }
+    void beginBatch() { m_batch = std::make_unique<Batch>(); }
+    std::unique_ptr<Batch> takeBatch() { return std::move(m_batch); }
+
+    // The client ends its session and starts the next one: the plug-in is stopped and released, the
+    // module unloaded and loaded again (its globals start from zero), with the same history store,
+    // configuration and phone system. The client's windows are made again.
+    std::string restart();
+
     std::filesystem::path inputPath(const std::string& name) const;
     std::filesystem::path outputPath(const std::string& name) const;
 
@@ -106,6 +139,9 @@ private:
     bool m_answerTabAdded = true;
     std::string m_setupError;  // why the client could not be set up as asked (reported by run)
     std::map<std::string, int> m_counters;
+    std::map<std::string, std::string> m_ids;
+    std::map<std::string, std::size_t> m_marks;  // mark name to the first event after it
+    std::unique_ptr<Batch> m_batch;
 };
 
 }  // namespace chsim

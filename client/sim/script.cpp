@@ -1,6 +1,7 @@
 #include "client/sim/script.h"
 
 #include <cctype>
+#include <cstdint>
 
 namespace chsim {
 namespace {
@@ -11,30 +12,133 @@ bool isKeyChar(char c) {
     return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || c == '.';
 }
 
-// Reads a quoted text starting at the opening quote; `pos` ends after the closing one.
+// The longest text a repeated quote ("A"*N) may make: large enough for any field a client could
+// hand over, small enough that a typo in N does not take the machine's memory.
+constexpr std::size_t kMaxRepeated = 16'000'000;
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// A code point as UTF-8; surrogates are written as their three bytes, as a broken client would.
+void appendUtf8(std::string& out, std::uint32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+std::string column(std::size_t pos) { return " at column " + std::to_string(pos + 1); }
+
+// \uXXXX or \u{X...}: `pos` is after the u.
+bool readCodePoint(std::string_view line, std::size_t& pos, std::string& out, std::string& error, std::size_t at) {
+    std::uint32_t cp = 0;
+    bool braced = pos < line.size() && line[pos] == '{';
+    std::size_t digits = 0;
+    if (braced) ++pos;
+    while (pos < line.size() && (braced ? digits < 7 : digits < 4)) {
+        int d = hexDigit(line[pos]);
+        if (d < 0) break;
+        cp = cp * 16 + static_cast<std::uint32_t>(d);
+        ++pos;
+        ++digits;
+    }
+    bool closed = !braced || (pos < line.size() && line[pos] == '}');
+    if (braced && closed) ++pos;
+    if (digits == 0 || !closed || (!braced && digits != 4) || cp > 0x10FFFF) {
+        error = "bad escape" + column(at) + ": \\u takes four hex digits or {1 to 6 hex digits} up to 10FFFF";
+        return false;
+    }
+    appendUtf8(out, cp);
+    return true;
+}
+
+// Reads a quoted text starting at the opening quote; `pos` ends after the closing one, or after a
+// repeat count ("A"*1000).
 bool readQuoted(std::string_view line, std::size_t& pos, std::string& out, std::string& error) {
+    const std::size_t open = pos;
     ++pos;
+    bool closed = false;
     while (pos < line.size()) {
         char c = line[pos++];
-        if (c == '"') return true;
+        if (c == '"') {
+            closed = true;
+            break;
+        }
         if (c != '\\') {
             out += c;
             continue;
         }
         if (pos >= line.size()) break;
+        const std::size_t at = pos - 1;
         char e = line[pos++];
         switch (e) {
         case 'n': out += '\n'; break;
         case 't': out += '\t'; break;
+        case 'r': out += '\r'; break;
+        case '0': out += '\0'; break;
         case '"': out += '"'; break;
         case '\\': out += '\\'; break;
+        case 'x': {
+            int hi = pos < line.size() ? hexDigit(line[pos]) : -1;
+            int lo = pos + 1 < line.size() ? hexDigit(line[pos + 1]) : -1;
+            if (hi < 0 || lo < 0) {
+                error = "bad escape" + column(at) + ": \\x takes two hex digits";
+                return false;
+            }
+            out += static_cast<char>(hi * 16 + lo);
+            pos += 2;
+            break;
+        }
+        case 'u':
+            if (!readCodePoint(line, pos, out, error, at)) return false;
+            break;
         default:
-            error = std::string("unknown escape \\") + e + " in a quoted text";
+            error = std::string("unknown escape \\") + e + column(at) + " in a quoted text";
             return false;
         }
     }
-    error = "unclosed quote";
-    return false;
+    if (!closed) {
+        error = "unclosed quote" + column(open);
+        return false;
+    }
+    if (pos < line.size() && line[pos] == '*') {
+        const std::size_t star = pos++;
+        std::size_t count = 0;
+        std::size_t digits = 0;
+        while (pos < line.size() && std::isdigit(static_cast<unsigned char>(line[pos]))) {
+            if (count <= kMaxRepeated) count = count * 10 + static_cast<std::size_t>(line[pos] - '0');
+            ++pos;
+            ++digits;
+        }
+        if (digits == 0) {
+            error = "a repeat count after '*'" + column(star) + " is a whole number: \"A\"*1000";
+            return false;
+        }
+        if (count > kMaxRepeated || (count > 0 && out.size() > kMaxRepeated / count)) {
+            error = "repeated text" + column(open) + " is longer than " + std::to_string(kMaxRepeated) + " bytes";
+            return false;
+        }
+        std::string one = std::move(out);
+        out.clear();
+        out.reserve(one.size() * count);
+        for (std::size_t i = 0; i < count; ++i) out += one;
+    }
+    return true;
 }
 
 }  // namespace
@@ -81,7 +185,9 @@ bool splitLine(std::string_view line, std::vector<Token>& tokens, std::string& e
             }
         }
         if (pos < line.size() && !isBlank(line[pos]) && line[pos] != '#') {
-            error = "missing blank after '" + (token.key.empty() ? token.value : token.key + "=" + token.value) + "'";
+            std::string shown = token.key.empty() ? token.value : token.key + "=" + token.value;
+            if (shown.size() > 40) shown = shown.substr(0, 40) + "...";
+            error = "missing blank after '" + shown + "'" + column(pos);
             return false;
         }
         tokens.push_back(std::move(token));

@@ -1,6 +1,7 @@
 // Scenario scripts: one step per line, words separated by blanks, `#` starts a comment, double
-// quotes keep blanks and `#` in a word (\" \\ \n \t escapes), `key=value` names a value and
-// `key~text` asks for a value that contains the text (in expectations).
+// quotes keep blanks and `#` in a word (\" \\ \n \r \t \0, \xFF for a byte, \u202E or \u{1F600} for a
+// code point in UTF-8; "A"*1000 repeats the text), `key=value` names a value and `key~text` asks for a
+// value that contains the text (in expectations).
 #pragma once
 
 #include <string>

@@ -45,6 +45,12 @@ int daysInMonth(int year, int month) {
     return month == 2 && leap ? 29 : kDays[month - 1];
 }
 
+// Whole days before `micros` (rounded down), without overflowing at the int64 limits.
+std::int64_t floorDays(std::int64_t micros) {
+    std::int64_t days = micros / kDay;
+    return micros % kDay < 0 ? days - 1 : days;
+}
+
 }  // namespace
 
 std::string lower(std::string_view text) {
@@ -84,6 +90,13 @@ std::optional<std::int64_t> parseInteger(std::string_view text) {
 }
 
 std::optional<std::int64_t> parseDuration(std::string_view text) {
+    // A broken client reports negative durations; scripts can say them too.
+    if (!text.empty() && text[0] == '-') {
+        if (text.size() > 1 && text[1] == '-') return std::nullopt;
+        auto positive = parseDuration(text.substr(1));
+        if (!positive) return std::nullopt;
+        return -*positive;
+    }
     if (text == "0") return 0;
     if (text.empty()) return std::nullopt;
     std::int64_t total = 0;
@@ -135,13 +148,13 @@ void civilFromDays(std::int64_t days, int& year, int& month, int& day) {
 std::int64_t TimeSpec::resolve(std::int64_t nowMicros, int utcOffsetMinutes) const {
     const std::int64_t offset = static_cast<std::int64_t>(utcOffsetMinutes) * kMinute;
     switch (kind) {
-    case Kind::Relative: return nowMicros + micros;
+    case Kind::Relative: return saturatingAdd(nowMicros, micros);
     case Kind::Absolute: return micros;
     case Kind::LocalDateTime:
         return daysFromCivil(year, month, day) * kDay + hour * kHour + minute * kMinute + second * kSecond - offset;
     case Kind::LocalTimeOfDay: {
         std::int64_t local = nowMicros + offset;
-        std::int64_t days = local >= 0 ? local / kDay : (local - kDay + 1) / kDay;
+        std::int64_t days = floorDays(local);
         return days * kDay + hour * kHour + minute * kMinute + second * kSecond - offset;
     }
     }
@@ -154,6 +167,7 @@ std::optional<TimeSpec> parseTime(std::string_view text) {
     if (lower(text.substr(0, 3)) == "now") rest = text.substr(3);
     if (rest.empty() && text.size() == 3) return spec;  // now
     if (!rest.empty() && (rest[0] == '-' || rest[0] == '+')) {
+        if (rest.size() > 1 && rest[1] == '-') return std::nullopt;
         auto amount = parseDuration(rest.substr(1));
         if (!amount) return std::nullopt;
         spec.micros = rest[0] == '-' ? -*amount : *amount;
@@ -205,10 +219,25 @@ std::optional<int> parseUtcOffset(std::string_view text) {
     return sign * static_cast<int>(*hours * 60 + *minutes);
 }
 
+std::int64_t saturatingAdd(std::int64_t a, std::int64_t b) {
+    std::int64_t out = 0;
+    if (__builtin_add_overflow(a, b, &out)) return b > 0 ? std::numeric_limits<std::int64_t>::max()
+                                                         : std::numeric_limits<std::int64_t>::min();
+    return out;
+}
+
+std::int64_t saturatingSub(std::int64_t a, std::int64_t b) {
+    std::int64_t out = 0;
+    if (__builtin_sub_overflow(a, b, &out)) return b < 0 ? std::numeric_limits<std::int64_t>::max()
+                                                         : std::numeric_limits<std::int64_t>::min();
+    return out;
+}
+
 std::string formatLocalTime(std::int64_t micros, int utcOffsetMinutes) {
-    std::int64_t local = micros + static_cast<std::int64_t>(utcOffsetMinutes) * kMinute;
-    std::int64_t days = local >= 0 ? local / kDay : (local - kDay + 1) / kDay;
-    std::int64_t inDay = (local - days * kDay) / kSecond;
+    std::int64_t local = saturatingAdd(micros, static_cast<std::int64_t>(utcOffsetMinutes) * kMinute);
+    std::int64_t days = floorDays(local);
+    std::int64_t rest = local % kDay;
+    std::int64_t inDay = (rest < 0 ? rest + kDay : rest) / kSecond;
     int y = 0, m = 0, d = 0;
     civilFromDays(days, y, m, d);
     char buffer[48];

@@ -15,8 +15,8 @@ std::optional<bool> parseSwitch(std::string_view text);
 // Decimal with an optional sign, or hexadecimal after "0x".
 std::optional<std::int64_t> parseInteger(std::string_view text);
 
-// "0", or numbers with units joined without spaces: "90s", "4m12s", "1h30m", "250ms", "2d".
-// Microseconds.
+// "0", or numbers with units joined without spaces: "90s", "4m12s", "1h30m", "250ms", "500us", "2d";
+// a leading "-" makes it negative. Microseconds.
 std::optional<std::int64_t> parseDuration(std::string_view text);
 
 // A point in time, resolved against the client's clock when the step runs:
@@ -47,5 +47,9 @@ std::string formatLocalTime(std::int64_t micros, int utcOffsetMinutes);
 std::string formatUtcOffset(int minutes);
 
 std::string lower(std::string_view text);
+
+// a + b and a - b, held at the int64 limits instead of overflowing (absurd times and durations).
+std::int64_t saturatingAdd(std::int64_t a, std::int64_t b);
+std::int64_t saturatingSub(std::int64_t a, std::int64_t b);
 
 }  // namespace chsim

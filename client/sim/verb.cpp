@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "client/sim/suggest.h"
+
 namespace chsim {
 namespace {
 
@@ -18,7 +20,34 @@ std::vector<Verb> buildRegistry() {
     addTimeVerbs(verbs);
     addLookVerbs(verbs);
     addCheckVerbs(verbs);
+    addSessionVerbs(verbs);
+    Declarations declarations;
+    declareLifecycleVerbs(declarations);
+    declareConfigVerbs(declarations);
+    declareTelephonyVerbs(declarations);
+    declareHistoryVerbs(declarations);
+    declareInputVerbs(declarations);
+    declareDialpadVerbs(declarations);
+    declareTimeVerbs(declarations);
+    declareLookVerbs(declarations);
+    declareCheckVerbs(declarations);
+    declareSessionVerbs(declarations);
+    declareToolbarVerbs(declarations);
+    for (auto& verb : verbs) {
+        auto it = declarations.all().find(verb.name);
+        if (it == declarations.all().end()) continue;
+        verb.declaration = it->second;
+        verb.declared = true;
+    }
     return verbs;
+}
+
+// The groups in the order their first verb comes.
+std::vector<std::string> groupsInOrder() {
+    std::vector<std::string> groups;
+    for (const auto& verb : allVerbs())
+        if (std::find(groups.begin(), groups.end(), verb.group) == groups.end()) groups.push_back(verb.group);
+    return groups;
 }
 
 std::string typeHint(const Param& p) {
@@ -103,7 +132,34 @@ bool convert(const Param& p, const std::string& text, Value& value) {
     return false;
 }
 
-std::string quoteForMessage(const std::string& text) { return "'" + text + "'"; }
+std::string quoteForMessage(const std::string& text) {
+    constexpr std::size_t kShown = 60;
+    return "'" + (text.size() > kShown ? text.substr(0, kShown) + "..." : text) + "'";
+}
+
+std::string badValue(const Verb& verb, const Param& p, const std::string& text) {
+    std::string out = verb.name + ": " + p.name + ": expected " + expected(p) + ", got " + quoteForMessage(text);
+    if (p.type == ArgType::Choice) out += didYouMean(text, p.choices);
+    return out;
+}
+
+// An unquoted $NAME in a value that takes numbers or texts: filled in when the step runs.
+bool isIdReference(const Token& t, const Param& p) {
+    return !t.quoted && t.value.size() > 1 && t.value[0] == '$' &&
+           (p.type == ArgType::Integer || p.type == ArgType::Text);
+}
+
+// The known-id error for a $NAME, or empty.
+std::string checkIdName(const std::string& text) {
+    std::string name = text.substr(1);
+    auto ids = knownIds();
+    if (std::find(ids.begin(), ids.end(), name) != ids.end()) return {};
+    std::vector<std::string> dollars;
+    for (const auto& id : ids) dollars.push_back("$" + id);
+    std::string list;
+    for (const auto& id : dollars) list += (list.empty() ? "" : ", ") + id;
+    return "unknown id " + quoteForMessage(text) + didYouMean(text, dollars) + "; scripts can name " + list;
+}
 
 }  // namespace
 
@@ -173,12 +229,29 @@ std::optional<Step> makeStep(const ScriptLine& line, std::string& error) {
         // A group word alone ("call", "tab") names no verb but its members do.
         std::string group = lower(tokens[0].value) + " ";
         std::string members;
-        for (const auto& v : allVerbs())
+        std::vector<std::string> names;
+        for (const auto& v : allVerbs()) {
             if (v.name.rfind(group, 0) == 0) members += (members.empty() ? "" : ", ") + v.name;
-        if (!members.empty())
+            names.push_back(v.name);
+        }
+        if (!members.empty()) {
             error = "'" + tokens[0].value + "' needs a second word: " + members;
-        else
-            error = "unknown verb '" + tokens[0].value + "' (chsim --help lists the verbs)";
+            if (tokens.size() > 1 && tokens[1].isWord())
+                error = "unknown verb " + quoteForMessage(tokens[0].value + " " + tokens[1].value) +
+                        didYouMean(lower(tokens[0].value + " " + tokens[1].value), names) + "; '" + tokens[0].value +
+                        "' starts " + members;
+            return std::nullopt;
+        }
+        std::string hint;
+        if (tokens.size() > 1 && tokens[1].isWord() && !tokens[1].quoted)
+            hint = didYouMean(tokens[0].value + " " + tokens[1].value, names);
+        if (hint.empty()) {
+            // The first words of two-word verbs count as names too ("recrod" is near "record").
+            for (const auto& v : allVerbs())
+                if (auto blank = v.name.find(' '); blank != std::string::npos) names.push_back(v.name.substr(0, blank));
+            hint = didYouMean(tokens[0].value, names);
+        }
+        error = "unknown verb " + quoteForMessage(tokens[0].value) + hint + " (chsim --help lists the verbs)";
         return std::nullopt;
     }
 
@@ -209,8 +282,15 @@ std::optional<Step> makeStep(const ScriptLine& line, std::string& error) {
                 return std::nullopt;
             }
             Value value;
-            if (!convert(*p, t.value, value)) {
-                error = where() + p->name + ": expected " + expected(*p) + ", got " + quoteForMessage(t.value);
+            if (isIdReference(t, *p)) {
+                if (auto e = checkIdName(t.value); !e.empty()) {
+                    error = where() + p->name + ": " + e;
+                    return std::nullopt;
+                }
+                value.text = t.value;
+                value.id = true;
+            } else if (!convert(*p, t.value, value)) {
+                error = badValue(*verb, *p, t.value);
                 return std::nullopt;
             }
             step.args.m_values.emplace_back(p->name, std::move(value));
@@ -228,7 +308,11 @@ std::optional<Step> makeStep(const ScriptLine& line, std::string& error) {
             return std::nullopt;
         }
         if (!p) {
-            error = where() + "unknown value name '" + t.key + "' (usage: " + synopsis(*verb) + ")";
+            std::vector<std::string> names;
+            for (const auto& candidate : verb->params)
+                if (candidate.named) names.push_back(candidate.name);
+            error = where() + "unknown value name " + quoteForMessage(t.key) + didYouMean(t.key, names) +
+                    " (usage: " + synopsis(*verb) + ")";
             return std::nullopt;
         }
         if (step.args.has(p->name)) {
@@ -236,8 +320,15 @@ std::optional<Step> makeStep(const ScriptLine& line, std::string& error) {
             return std::nullopt;
         }
         Value value;
-        if (!convert(*p, t.value, value)) {
-            error = where() + p->name + ": expected " + expected(*p) + ", got " + quoteForMessage(t.value);
+        if (isIdReference(t, *p)) {
+            if (auto e = checkIdName(t.value); !e.empty()) {
+                error = where() + p->name + ": " + e;
+                return std::nullopt;
+            }
+            value.text = t.value;
+            value.id = true;
+        } else if (!convert(*p, t.value, value)) {
+            error = badValue(*verb, *p, t.value);
             return std::nullopt;
         }
         step.args.m_values.emplace_back(p->name, std::move(value));
@@ -247,7 +338,10 @@ std::optional<Step> makeStep(const ScriptLine& line, std::string& error) {
             error = where() + "missing " + (p.named ? p.name + "=" : p.name) + " (usage: " + synopsis(*verb) + ")";
             return std::nullopt;
         }
-    if (verb->check) {
+    bool anyId = false;
+    for (const auto& [name, value] : step.args.m_values) anyId = anyId || value.id;
+    // A value filled in when the step runs is checked then.
+    if (verb->check && !anyId) {
         std::string problem = verb->check(step.args);
         if (!problem.empty()) {
             error = where() + problem;
@@ -255,6 +349,50 @@ std::optional<Step> makeStep(const ScriptLine& line, std::string& error) {
         }
     }
     return step;
+}
+
+bool resolveIds(Step& step, const std::map<std::string, std::string>& ids, std::string& error) {
+    bool any = false;
+    for (auto& [name, value] : step.args.m_values) {
+        if (!value.id) continue;
+        any = true;
+        auto it = ids.find(value.text.substr(1));
+        if (it == ids.end()) {
+            std::string givers;
+            for (const auto& verb : allVerbs())
+                for (const auto& id : verb.declaration.ids)
+                    if ("$" + id == value.text) givers += (givers.empty() ? "`" : " or `") + verb.name + "`";
+            error = step.verb->name + ": " + value.text + " is not known yet" +
+                    (givers.empty() ? std::string() : ": " + givers + " comes first");
+            return false;
+        }
+        const Param* param = nullptr;
+        for (const auto& p : step.verb->params)
+            if (p.name == name) param = &p;
+        Value filled;
+        if (!param || !convert(*param, it->second, filled)) {
+            error = step.verb->name + ": " + value.text + " is " + quoteForMessage(it->second) + ", not " +
+                    (param ? expected(*param) : std::string("a value"));
+            return false;
+        }
+        value = filled;
+    }
+    if (any && step.verb->check) {
+        std::string problem = step.verb->check(step.args);
+        if (!problem.empty()) {
+            error = step.verb->name + ": " + problem;
+            return false;
+        }
+    }
+    return true;
+}
+
+std::vector<std::string> knownIds() {
+    std::vector<std::string> ids;
+    for (const auto& verb : allVerbs())
+        for (const auto& id : verb.declaration.ids)
+            if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
+    return ids;
 }
 
 std::string synopsis(const Verb& verb) {
@@ -295,47 +433,40 @@ std::string verbHelp(const Verb& verb) {
 
 std::string verbList() {
     std::string out;
-    std::string group;
     std::size_t width = 0;
     for (const auto& verb : allVerbs()) width = std::max(width, verb.name.size());
-    for (const auto& verb : allVerbs()) {
-        if (verb.group != group) {
-            group = verb.group;
-            out += "\n" + group + ":\n";
-        }
-        out += "  " + verb.name + std::string(width + 2 - verb.name.size(), ' ') + verb.summary + "\n";
+    for (const auto& group : groupsInOrder()) {
+        out += "\n" + group + ":\n";
+        for (const auto& verb : allVerbs())
+            if (verb.group == group)
+                out += "  " + verb.name + std::string(width + 2 - verb.name.size(), ' ') + verb.summary + "\n";
     }
     return out;
 }
 
-}  // namespace chsim
-
-namespace chsim {
-
 std::string verbReference() {
     std::string out;
-    std::string group;
-    for (const auto& verb : allVerbs()) {
-        if (verb.group != group) {
-            group = verb.group;
-            std::string title = group;
-            title[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(title[0])));
-            out += "\n## " + title + "\n";
+    for (const auto& group : groupsInOrder()) {
+        std::string title = group;
+        title[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(title[0])));
+        out += "\n## " + title + "\n";
+        for (const auto& verb : allVerbs()) {
+            if (verb.group != group) continue;
+            out += "\n### `" + verb.name + "`\n\n";
+            std::string summary = verb.summary;
+            summary[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(summary[0])));
+            out += "`" + synopsis(verb) + "`\n\n" + summary + ".";
+            if (!verb.details.empty()) out += " " + verb.details;
+            out += "\n";
+            bool any = false;
+            for (const auto& p : verb.params) {
+                if (p.help.empty()) continue;
+                if (!any) out += "\n| value | meaning |\n|---|---|\n";
+                any = true;
+                out += "| `" + (p.named ? p.name + "=" : p.name) + "` | " + p.help + " |\n";
+            }
+            out += "\n```\n" + verb.example + "\n```\n";
         }
-        out += "\n### `" + verb.name + "`\n\n";
-        std::string summary = verb.summary;
-        summary[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(summary[0])));
-        out += "`" + synopsis(verb) + "`\n\n" + summary + ".";
-        if (!verb.details.empty()) out += " " + verb.details;
-        out += "\n";
-        bool any = false;
-        for (const auto& p : verb.params) {
-            if (p.help.empty()) continue;
-            if (!any) out += "\n| value | meaning |\n|---|---|\n";
-            any = true;
-            out += "| `" + (p.named ? p.name + "=" : p.name) + "` | " + p.help + " |\n";
-        }
-        out += "\n```\n" + verb.example + "\n```\n";
     }
     return out;
 }

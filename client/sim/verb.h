@@ -5,11 +5,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "client/sim/declaration.h"
 #include "client/sim/script.h"
 #include "client/sim/values.h"
 
@@ -35,6 +37,7 @@ struct Value {
     bool on = false;           // Switch
     TimeSpec time;             // Time
     std::string choice;        // Choice, lower case
+    bool id = false;           // $NAME: an id the client handed out, filled in when the step runs
 };
 
 struct Step;
@@ -54,9 +57,12 @@ public:
     const std::vector<Token>& pattern() const { return m_pattern; }
     // Words of verbs that take free words, in order.
     const std::vector<std::string>& words() const { return m_words; }
+    // Every value given, by param name, in the order written.
+    const std::vector<std::pair<std::string, Value>>& values() const { return m_values; }
 
 private:
     friend std::optional<Step> makeStep(const ScriptLine& line, std::string& error);
+    friend bool resolveIds(Step& step, const std::map<std::string, std::string>& ids, std::string& error);
     std::vector<std::pair<std::string, Value>> m_values;
     std::vector<Token> m_pattern;
     std::vector<std::string> m_words;
@@ -84,6 +90,9 @@ struct Verb {
     std::function<Outcome(Runner&, const Step&)> run;
     // Checks what the params alone cannot (a list syntax, a combination); the error, or empty.
     std::function<std::string(const Args&)> check = {};
+    // From the verb file's declarations (declaration.h); `declared` is false for a verb without one.
+    Declaration declaration = {};
+    bool declared = false;
 };
 
 struct Step {
@@ -100,6 +109,12 @@ const Verb* findVerb(std::string_view name);
 // The verb the line's first words name, with its arguments checked; nothing with `error` set when
 // the line names no verb or an argument is missing, unknown or malformed.
 std::optional<Step> makeStep(const ScriptLine& line, std::string& error);
+
+// Fills in the step's $NAME values from `ids` (name without the $ to its value); false with `error`
+// set for one that is not known yet.
+bool resolveIds(Step& step, const std::map<std::string, std::string>& ids, std::string& error);
+// The ids scripts may name ($plugin, ...): every id some verb declares.
+std::vector<std::string> knownIds();
 
 // "login [telephony=on|off]"
 std::string synopsis(const Verb& verb);
@@ -121,5 +136,6 @@ void addDialpadVerbs(std::vector<Verb>& verbs);
 void addTimeVerbs(std::vector<Verb>& verbs);
 void addLookVerbs(std::vector<Verb>& verbs);
 void addCheckVerbs(std::vector<Verb>& verbs);
+void addSessionVerbs(std::vector<Verb>& verbs);
 
 }  // namespace chsim

@@ -9,6 +9,9 @@ namespace chsim {
 namespace {
 
 constexpr std::size_t kEventsShownOnFailure = 25;
+// The module's log levels: 2 failures, 3 worked-around failures, 4 user actions, 5 progress, 6 entry traces.
+constexpr int kLowestLevel = 2;
+constexpr int kHighestLevel = 6;
 
 bool kindMatches(const std::string& wanted, const std::string& kind) {
     if (wanted == "*") return true;
@@ -22,7 +25,11 @@ bool matches(const Step& step, const client::Event& e) {
         bool found = false;
         for (const auto& [key, value] : e.fields) {
             if (key != t.key) continue;
-            if (t.op == Token::Op::Equals ? value == t.value : value.find(t.value) != std::string::npos) found = true;
+            // A time matches as recorded (microseconds) and as printed (local time beside them).
+            const std::string printed = printedField(e.kind, key, value);
+            if (t.op == Token::Op::Equals ? value == t.value || printed == t.value
+                                          : printed.find(t.value) != std::string::npos)
+                found = true;
         }
         if (!found) return false;
     }
@@ -38,7 +45,7 @@ std::string describePattern(const Step& step) {
 
 std::vector<client::Event> window(Runner& runner, const Step& step) {
     runner.settle();
-    return step.args.choice("since", "step") == "start" ? runner.allEvents() : runner.lastStepEvents();
+    return runner.eventsSince(step.args.text("since", "step"));
 }
 
 std::string listEvents(const std::vector<client::Event>& events) {
@@ -50,8 +57,23 @@ std::string listEvents(const std::vector<client::Event>& events) {
     return out;
 }
 
-const char* scopeWords(const Step& step) {
-    return step.args.choice("since", "step") == "start" ? "since the run began" : "during the last step";
+std::string scopeWords(const Step& step) {
+    const std::string since = step.args.text("since", "step");
+    if (since == "start") return "since the run began";
+    if (since == "step") return "during the last step";
+    return "since mark " + since;
+}
+
+Outcome doExpectCount(Runner& runner, const Step& step) {
+    auto events = window(runner, step);
+    std::vector<client::Event> hits;
+    for (const auto& e : events)
+        if (matches(step, e)) hits.push_back(e);
+    const auto wanted = static_cast<std::size_t>(step.args.number("N"));
+    if (hits.size() == wanted) return Outcome::ok();
+    return Outcome::failed("expected " + std::to_string(wanted) + " event(s) " + describePattern(step) + " " +
+                           scopeWords(step) + ", got " + std::to_string(hits.size()) +
+                           (hits.empty() ? "; these were recorded:\n" + listEvents(events) : ":\n" + listEvents(hits)));
 }
 
 Outcome doExpectEvent(Runner& runner, const Step& step, bool wanted) {
@@ -135,13 +157,18 @@ std::string checkLevels(const Args& a) {
         std::size_t comma = list.find(',', start);
         if (comma == std::string::npos) comma = list.size();
         auto n = parseInteger(list.substr(start, comma - start));
-        if (!n || *n < 1 || *n > 9) return "LEVELS: expected all, none or levels such as 2,3,5, got '" + list + "'";
+        if (!n || *n < kLowestLevel || *n > kHighestLevel) return "LEVELS: " + levelsError(list);
         start = comma + 1;
     }
     return {};
 }
 
 }  // namespace
+
+std::string levelsError(const std::string& list) {
+    return "expected all, none or levels from 2 to 6 such as 2,3,5 (2 failures, 3 worked-around failures, 4 user "
+           "actions, 5 progress, 6 entry traces), got '" + list + "'";
+}
 
 std::optional<std::set<int>> parseLevels(const std::string& list) {
     std::set<int> levels;
@@ -152,7 +179,7 @@ std::optional<std::set<int>> parseLevels(const std::string& list) {
         std::size_t comma = list.find(',', start);
         if (comma == std::string::npos) comma = list.size();
         auto n = parseInteger(list.substr(start, comma - start));
-        if (!n || *n < 1 || *n > 9) return std::nullopt;
+        if (!n || *n < kLowestLevel || *n > kHighestLevel) return std::nullopt;
         levels.insert(static_cast<int>(*n));
         start = comma + 1;
     }
@@ -161,8 +188,9 @@ std::optional<std::set<int>> parseLevels(const std::string& list) {
 
 void addCheckVerbs(std::vector<Verb>& verbs) {
     const std::string group = "checking";
-    Param since{"since", ArgType::Choice, true, false, false, {"step", "start"},
-                "look at the last step's events (default) or all since the run began"};
+    Param since{"since", ArgType::Text, true, false, false, {},
+                "step: the last step's events (default); start: all since the run began; or a mark's name: all "
+                "since that mark"};
     Param kind{"KIND", ArgType::Text, false, true, false, {}, "the event kind (log, history.save, ...; ends in * for a prefix)"};
     verbs.push_back({"expect event", group, "an event like this was recorded",
                      "Looks at the events the last step other than an expectation recorded (or, with since=start, "
@@ -175,6 +203,20 @@ void addCheckVerbs(std::vector<Verb>& verbs) {
     verbs.push_back({"expect no-event", group, "no event like this was recorded", "The opposite of expect event.",
                      "call ended type=outgoing number=+4940333 contact=off\nexpect no-event history.save",
                      {kind, since}, true, false, [](Runner& r, const Step& s) { return doExpectEvent(r, s, false); }});
+    verbs.push_back({"expect count", group, "exactly N events like this were recorded",
+                     "Counts the events that match KIND and every KEY=VALUE or KEY~TEXT among those of the last step "
+                     "other than an expectation, since=start the whole run, or since=NAME those after `mark NAME`. "
+                     "Fails with the matching events (or, when none matched, the recorded ones).",
+                     "mark before\n"
+                     "boot\n"
+                     "expect count 1 tab.add since=before\n"
+                     "tab deselect\n"
+                     "expect count 0 history.markRead",
+                     {{"N", ArgType::Integer, false, true, false, {}, "how many"}, kind, since}, true, false,
+                     doExpectCount, [](const Args& a) -> std::string {
+                         if (a.number("N") < 0) return "N: expected 0 or more, got '" + a.text("N") + "'";
+                         return {};
+                     }});
     verbs.push_back({"expect show", group, "a line of show contains the text",
                      "Compares with the text show would print now.", "expect show \"Ada Park\"",
                      {{"TEXT", ArgType::Text, false, true, false, {}, "the text to find"}}, false, false,
@@ -213,6 +255,12 @@ void addCheckVerbs(std::vector<Verb>& verbs) {
                          r.print("# " + s.args.text("TEXT"));
                          return Outcome::ok();
                      }});
+}
+
+void declareCheckVerbs(Declarations& d) {
+    for (const char* verb : {"expect event", "expect no-event", "expect count"}) d.add(verb, {.sinceParam = "since"});
+    for (const char* verb : {"expect show", "expect no-show", "expect show-file", "log levels", "log ui-trace", "say"})
+        d.add(verb, {});
 }
 
 }  // namespace chsim

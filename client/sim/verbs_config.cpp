@@ -127,4 +127,10 @@ void addConfigVerbs(std::vector<Verb>& verbs) {
                      }});
 }
 
+void declareConfigVerbs(Declarations& d) {
+    for (const char* verb :
+         {"config set", "config unset", "product-mode", "photos", "accessibility", "theme", "language", "skin"})
+        d.add(verb, {});
+}
+
 }  // namespace chsim

@@ -231,6 +231,7 @@ void addDialpadVerbs(std::vector<Verb>& verbs) {
                      {{"KEY", ArgType::Text, false, true, false, {}, "the key pressed"}, hold(),
                       {"release", ArgType::Text, true, false, false, {}, "the key released over (default the same)"}},
                      false, false, doPress, [](const Args& a) {
+                         if (a.number("hold") < 0) return "hold: expected 0 or more, got '" + a.text("hold") + "'";
                          std::string error = checkKey(a, "KEY");
                          return error.empty() ? checkKey(a, "release") : error;
                      }});
@@ -282,6 +283,12 @@ void addDialpadVerbs(std::vector<Verb>& verbs) {
                      "dialpad tap 0301234\ndialpad call",
                      {{"via", ArgType::Choice, true, false, false, {"button", "enter"}, "how (default button)"}},
                      false, false, doCall});
+}
+
+void declareDialpadVerbs(Declarations& d) {
+    for (const char* verb : {"dialpad open", "dialpad close", "dialpad press", "dialpad tap", "dialpad activate",
+                             "dialpad type", "dialpad select", "dialpad backspace", "dialpad call"})
+        d.add(verb, {.needs = {Need::Tab}});
 }
 
 }  // namespace chsim

@@ -1,5 +1,7 @@
 // The communication-history service's records as the client's history store holds them: added,
 // changed and removed behind the plug-in's back (another device, the server), and the store's file.
+#include <algorithm>
+
 #include "client/record/transcript.h"
 #include "client/services/historystore.h"
 #include "client/sim/party.h"
@@ -26,8 +28,8 @@ void applyRecord(Runner& runner, const Args& a, client::HistoryRecord& r, bool f
     if (a.has("start")) r.startTime = a.time("start")->resolve(now, offset);
     if (a.has("end")) r.endTime = a.time("end")->resolve(now, offset);
     if (fresh) {
-        if (!a.has("start")) r.startTime = (a.has("end") ? r.endTime : now) - r.duration;
-        if (!a.has("end")) r.endTime = r.startTime + r.duration;
+        if (!a.has("start")) r.startTime = saturatingSub(a.has("end") ? r.endTime : now, r.duration);
+        if (!a.has("end")) r.endTime = saturatingAdd(r.startTime, r.duration);
         if (!a.has("read")) r.read = r.callType != static_cast<std::int32_t>(VarnelUnified::CommunicationHistoryCallType::Missed);
         if (!a.has("line") && runner.services().telephony) r.lineId = runner.services().telephony->getPrimaryLineId();
         if (!a.has("type")) r.callType = static_cast<std::int32_t>(VarnelUnified::CommunicationHistoryCallType::Incoming);
@@ -62,16 +64,44 @@ void applyRecord(Runner& runner, const Args& a, client::HistoryRecord& r, bool f
     }
 }
 
+client::Event stepEvent(const char* what, const client::HistoryRecord& r);
+
 void recordStep(const char* what, const client::HistoryRecord& r) {
-    client::record(what, {{"id", std::to_string(r.id)},
-                          {"type", std::to_string(r.callType)},
-                          {"kind", std::to_string(r.entryKind)},
-                          {"number", r.remoteNumber},
-                          {"start", std::to_string(r.startTime)},
-                          {"duration", std::to_string(r.duration)},
-                          {"line", std::to_string(r.lineId)},
-                          {"read", r.read ? "1" : "0"},
-                          {"hidden", r.hidden ? "1" : "0"}});
+    auto e = stepEvent(what, r);
+    client::record(e.kind, e.fields);
+}
+
+client::Event stepEvent(const char* what, const client::HistoryRecord& r) {
+    return {what, {{"id", std::to_string(r.id)},
+                   {"type", std::to_string(r.callType)},
+                   {"kind", std::to_string(r.entryKind)},
+                   {"number", r.remoteNumber},
+                   {"start", std::to_string(r.startTime)},
+                   {"duration", std::to_string(r.duration)},
+                   {"line", std::to_string(r.lineId)},
+                   {"read", r.read ? "1" : "0"},
+                   {"hidden", r.hidden ? "1" : "0"}}};
+}
+
+bool inBatch(const std::vector<std::shared_ptr<client::HistoryRecord>>& records, std::int32_t id) {
+    for (const auto& r : records)
+        if (r->id == id) return true;
+    return false;
+}
+
+bool removedInBatch(Runner& runner, std::int32_t id) {
+    auto* b = runner.batch();
+    return b && std::find(b->removed.begin(), b->removed.end(), id) != b->removed.end();
+}
+
+// The id the store would give a new record: one past every id stored or added in the open batch.
+// Chosen here so that the client's own event names the record before the plug-in hears of it.
+std::int32_t nextRecordId(Runner& runner, client::CommunicationHistoryServiceImpl& h) {
+    std::int32_t last = 0;
+    for (const auto& r : h.records()) last = std::max(last, r->id);
+    if (auto* b = runner.batch())
+        for (const auto& r : b->added) last = std::max(last, r->id);
+    return last + 1;
 }
 
 Outcome doRecordAdd(Runner& runner, const Step& step) {
@@ -79,16 +109,25 @@ Outcome doRecordAdd(Runner& runner, const Step& step) {
     if (!h) return noHistory();
     auto r = std::make_shared<client::HistoryRecord>();
     r->id = static_cast<std::int32_t>(step.args.number("id", 0));
-    if (r->id != 0 && h->storedRecord(r->id))
+    if (r->id != 0 && h->storedRecord(r->id) && !removedInBatch(runner, r->id))
         return Outcome::error("record add: the history already has record " + std::to_string(r->id) +
                               " (use record update)");
+    if (r->id != 0 && runner.batch() && inBatch(runner.batch()->added, r->id))
+        return Outcome::error("record add: the batch adds record " + std::to_string(r->id) + " already");
+    if (r->id == 0) r->id = nextRecordId(runner, *h);
     applyRecord(runner, step.args, *r, true);
+    runner.setId("record", std::to_string(r->id));
+    if (auto* b = runner.batch()) {
+        b->added.push_back(r);
+        b->events.push_back(stepEvent("client.recordAdded", *r));
+        return Outcome::ok();
+    }
+    recordStep("client.recordAdded", *r);
     try {
         h->add({r});
     } catch (const client::HistoryStoreError& e) {
         return Outcome::error(std::string("record add: ") + e.what());
     }
-    recordStep("client.recordAdded", *r);
     runner.settle();
     return Outcome::ok();
 }
@@ -98,15 +137,29 @@ Outcome doRecordUpdate(Runner& runner, const Step& step) {
     if (!h) return noHistory();
     auto id = static_cast<std::int32_t>(step.args.number("id"));
     auto stored = h->storedRecord(id);
+    if (auto* b = runner.batch()) {
+        // A record the batch adds or changed already changes on from there.
+        for (auto it = b->added.rbegin(); it != b->added.rend(); ++it)
+            if ((*it)->id == id) {
+                stored = *it;
+                break;
+            }
+        if (removedInBatch(runner, id) && !inBatch(b->added, id)) stored = nullptr;
+    }
     if (!stored) return Outcome::error("record update: the history has no record " + std::to_string(id));
     auto r = std::make_shared<client::HistoryRecord>(*stored);
     applyRecord(runner, step.args, *r, false);
+    if (auto* b = runner.batch()) {
+        b->added.push_back(r);
+        b->events.push_back(stepEvent("client.recordUpdated", *r));
+        return Outcome::ok();
+    }
+    recordStep("client.recordUpdated", *r);
     try {
         h->update({r});
     } catch (const client::HistoryStoreError& e) {
         return Outcome::error(std::string("record update: ") + e.what());
     }
-    recordStep("client.recordUpdated", *r);
     runner.settle();
     return Outcome::ok();
 }
@@ -118,9 +171,15 @@ Outcome doRecordRemove(Runner& runner, const Step& step) {
     std::string list;
     for (const auto& v : step.args.all("ID")) {
         auto id = static_cast<std::int32_t>(v.number);
-        if (!h->storedRecord(id)) return Outcome::error("record remove: the history has no record " + v.text);
+        if (!h->storedRecord(id) || removedInBatch(runner, id))
+            return Outcome::error("record remove: the history has no record " + v.text);
         ids.push_back(id);
         list += (list.empty() ? "" : ",") + v.text;
+    }
+    if (auto* b = runner.batch()) {
+        b->removed.insert(b->removed.end(), ids.begin(), ids.end());
+        b->events.push_back({"client.recordRemoved", {{"ids", list}}});
+        return Outcome::ok();
     }
     client::record("client.recordRemoved", {{"ids", list}});
     try {
@@ -213,6 +272,13 @@ void addHistoryVerbs(std::vector<Verb>& verbs) {
                      "history file calls.sqlite",
                      {{"FILE", ArgType::Text, false, true, false, {}, "the file, or memory"}}, false, false,
                      doDatabase});
+}
+
+void declareHistoryVerbs(Declarations& d) {
+    d.add("record add", {.ids = {"record"}, .batchable = true});
+    d.add("record update", {.batchable = true});
+    d.add("record remove", {.batchable = true});
+    d.add("history file", {});
 }
 
 }  // namespace chsim

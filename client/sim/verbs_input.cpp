@@ -1,9 +1,13 @@
 // What the user does with the tab: pointer, keyboard, scrolling, window size and DPI, filters and
 // drop-down items; and the answers the client gives for the user (message boxes).
+#include <algorithm>
+
 #include "client/lum/toolkit.h"
 #include "client/record/transcript.h"
 #include "client/sim/runner.h"
 #include "client/sim/show.h"
+#include "client/sim/suggest.h"
+#include "client/sim/target.h"
 #include "client/utils/popupmenus.h"
 #include "client/win/winstate.h"
 #include "orlimutils/stringutils.h"
@@ -107,6 +111,58 @@ std::string targetHelp() {
            "text TEXT, or a named control (kind-filter, line-filter, dialpad-button, list, detail-call, ...)";
 }
 
+// "3 rows: 1 Ada Park, 2 Ben, 3 (hidden) Cy": what the list holds, for an error that names no row of it.
+std::string describeRows(const std::vector<HWND>& rows) {
+    std::string out = std::to_string(rows.size()) + (rows.size() == 1 ? " row" : " rows");
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        auto name = lum::inspect(lum::findByControlId(rows[i], static_cast<UINT>(res::kIdRowName)));
+        auto row = lum::inspect(rows[i]);
+        out += (i == 0 ? ": " : ", ") + std::to_string(i + 1) + (row && !row->visible ? " (hidden)" : "") + " " +
+               (name ? orlim::toNarrowString(name->text) : std::string("?"));
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string checkTargetWords(const std::vector<std::string>& words) {
+    if (words.empty()) return "missing target: " + targetHelp();
+    const std::string first = lower(words[0]);
+    auto extra = [&](std::size_t allowed) -> std::string {
+        if (words.size() <= allowed) return {};
+        return "unexpected word '" + words[allowed] + "' after the target";
+    };
+    if (first == "row") {
+        if (words.size() < 2) return "'row' needs the row's number: row 2";
+        auto n = parseInteger(words[1]);
+        if (!n || *n < 1) return "row: expected a row number from 1, got '" + words[1] + "'";
+        if (words.size() >= 3) {
+            std::vector<std::string> parts;
+            for (const auto& part : kRowParts) parts.push_back(part.name);
+            if (std::find(parts.begin(), parts.end(), lower(words[2])) == parts.end())
+                return "unknown part '" + words[2] + "' of a row" + didYouMean(words[2], parts) +
+                       " (call, avatar, name, time, line)";
+        }
+        return extra(3);
+    }
+    if (first == "object" || first == "control") {
+        if (words.size() < 2) return "'" + words[0] + "' needs a number: " + first + " 1200";
+        auto n = parseInteger(words[1]);
+        if (!n || *n < 0 || *n > 0xFFFFFFFFLL) return first + ": expected an id number, got '" + words[1] + "'";
+        return extra(2);
+    }
+    if (first == "item" || first == "text") {
+        if (words.size() < 2) return "'" + words[0] + "' needs the text: " + first + " Missed";
+        return extra(2);
+    }
+    std::vector<std::string> names = {"row", "item", "object", "control", "text"};
+    for (const auto& named : kNamed) {
+        if (first == named.name) return extra(1);
+        names.push_back(named.name);
+    }
+    return "unknown target '" + words[0] + "'" + didYouMean(words[0], names) + ": " + targetHelp();
+}
+
 // The window the words name, or null with `error` set.
 HWND resolveTarget(Runner& runner, const std::vector<std::string>& words, std::string& error) {
     if (words.empty()) {
@@ -124,7 +180,7 @@ HWND resolveTarget(Runner& runner, const std::vector<std::string>& words, std::s
         auto n = parseInteger(words[1]);
         auto rows = listRows(runner);
         if (!n || *n < 1 || static_cast<std::size_t>(*n) > rows.size()) {
-            error = "unknown row " + words[1] + ": the list has " + std::to_string(rows.size()) + " row(s)";
+            error = "unknown row " + words[1] + ": the list has " + describeRows(rows);
             return nullptr;
         }
         HWND row = rows[static_cast<std::size_t>(*n - 1)];
@@ -147,7 +203,7 @@ HWND resolveTarget(Runner& runner, const std::vector<std::string>& words, std::s
         if (!need(2)) return nullptr;
         auto items = popupItems();
         if (items.empty()) {
-            error = "no drop-down is open";
+            error = "no drop-down is open (`click kind-filter` or `click line-filter` opens one)";
             return nullptr;
         }
         if (auto n = parseInteger(words[1]); n && *n >= 1 && static_cast<std::size_t>(*n) <= items.size())
@@ -183,6 +239,8 @@ HWND resolveTarget(Runner& runner, const std::vector<std::string>& words, std::s
     error = "unknown target '" + words[0] + "': " + targetHelp();
     return nullptr;
 }
+
+namespace {
 
 unsigned modifiers(const Args& args) {
     unsigned m = lum::kNone;
@@ -363,6 +421,22 @@ std::string checkAnswer(const Args& a) {
     return "RESULT: expected ok, cancel, yes, no, abort, retry, ignore or a number, got '" + a.text("RESULT") + "'";
 }
 
+std::string targetCheck(const Args& a) { return checkTargetWords(a.words()); }
+
+std::string checkFilter(const Args& a) {
+    const std::string choice = lower(a.text("CHOICE"));
+    if (a.choice("WHICH") == "kind") {
+        const std::vector<std::string> kinds = {"all", "outgoing", "incoming", "missed"};
+        if (std::find(kinds.begin(), kinds.end(), choice) != kinds.end()) return {};
+        return "CHOICE: kind takes all, outgoing, incoming or missed, got '" + a.text("CHOICE") + "'" +
+               didYouMean(choice, kinds);
+    }
+    if (choice == "all") return {};
+    auto id = parseInteger(choice);
+    if (id && *id >= 0 && *id <= 0xFFFFFFFFLL) return {};
+    return "CHOICE: line takes all or a line id, got '" + a.text("CHOICE") + "'" + didYouMean(choice, {"all"});
+}
+
 Param ctrl() { return {"ctrl", ArgType::Switch, true, false, false, {}, "hold Control"}; }
 Param shift() { return {"shift", ArgType::Switch, true, false, false, {}, "hold Shift"}; }
 
@@ -379,19 +453,19 @@ void addInputVerbs(std::vector<Verb>& verbs) {
         "detail-call, detail-split-call, detail-vistrel.";
     verbs.push_back({"click", group, "a left click on a window", targets, "click row 2\nclick row 1 call\nclick kind-filter",
                      {ctrl(), shift()}, false, true,
-                     [](Runner& r, const Step& s) { return pointer(r, s, "click", lum::click); }});
+                     [](Runner& r, const Step& s) { return pointer(r, s, "click", lum::click); }, targetCheck});
     verbs.push_back({"double-click", group, "a double click on a window", targets, "double-click row 1", {}, false, true,
                      [](Runner& r, const Step& s) {
                          return pointer(r, s, "double-click", [](HWND w, unsigned) { return lum::doubleClick(w); });
-                     }});
+                     }, targetCheck});
     verbs.push_back({"right-click", group, "a right click on a window (and its context menu request)", targets,
                      "right-click row 3", {}, false, true, [](Runner& r, const Step& s) {
                          return pointer(r, s, "right-click", [](HWND w, unsigned) { return lum::rightClick(w); });
-                     }});
+                     }, targetCheck});
     verbs.push_back({"hover", group, "the pointer moves over a window", targets, "hover row 1", {}, false, true,
                      [](Runner& r, const Step& s) {
                          return pointer(r, s, "hover", [](HWND w, unsigned) { return lum::hover(w); });
-                     }});
+                     }, targetCheck});
     verbs.push_back({"leave", group, "the pointer leaves the tab", "", "hover row 1\nleave", {}, false, false,
                      [](Runner& r, const Step&) {
                          client::record("client.input", {{"what", "leave"}});
@@ -431,7 +505,7 @@ void addInputVerbs(std::vector<Verb>& verbs) {
                      "filter kind missed\nfilter line 2\nfilter line all",
                      {{"WHICH", ArgType::Choice, false, true, false, {"kind", "line"}, "which filter"},
                       {"CHOICE", ArgType::Text, false, true, false, {}, "the item"}},
-                     false, false, doFilter});
+                     false, false, doFilter, checkFilter});
     verbs.push_back({"choose", group, "click an item of the open drop-down", "Same as click item TEXT.",
                      "click kind-filter\nchoose Missed",
                      {{"ITEM", ArgType::Text, false, true, false, {}, "the item's text or its position (1 = first)"}},
@@ -482,6 +556,14 @@ void addInputVerbs(std::vector<Verb>& verbs) {
                              client::queuePopupMenuChoice(orlim::toWideString(item));
                          return Outcome::ok();
                      }});
+}
+
+void declareInputVerbs(Declarations& d) {
+    const Declaration onTab{.needs = {Need::Tab}};
+    for (const char* verb : {"click", "double-click", "right-click", "hover", "scroll", "filter", "choose", "dismiss"})
+        d.add(verb, onTab);
+    for (const char* verb : {"leave", "key", "type", "resize", "dpi", "foreground", "answer messagebox", "answer menu"})
+        d.add(verb, {});
 }
 
 }  // namespace chsim

@@ -54,6 +54,7 @@ Outcome doHub(Runner& runner, const Step& step) {
     if (id < 0 || id > 0xFFFFFFFFLL) return Outcome::error("hub: ID must be between 0 and 4294967295");
     std::string type = step.args.text("TYPE", "MainHub");
     std::wstring wide(type.begin(), type.end());
+    runner.setId("hub", std::to_string(id));
     return answered(runner, "onHubLoaded",
                     runner.client().hubLoaded(static_cast<ULONG>(id), wide, runner.ensureHubWindow()));
 }
@@ -84,6 +85,7 @@ Outcome doBoot(Runner& runner, const Step& step) {
     answered(runner, "startPlugin", runner.client().start());
     answered(runner, "loggedIn", runner.client().login(true));
     std::string type = step.args.text("type", "MainHub");
+    runner.setId("hub", std::to_string(step.args.number("hub", 1)));
     answered(runner, "onHubLoaded",
              runner.client().hubLoaded(static_cast<ULONG>(step.args.number("hub", 1)),
                                        std::wstring(type.begin(), type.end()), runner.ensureHubWindow()));
@@ -170,6 +172,17 @@ void addLifecycleVerbs(std::vector<Verb>& verbs) {
                       {"type", ArgType::Text, true, false, false, {}, "hub type (default MainHub)"},
                       {"select", ArgType::Switch, true, false, false, {}, "select the tab at the end (default on)"}},
                      false, false, doBoot});
+}
+
+void declareLifecycleVerbs(Declarations& d) {
+    const Declaration onPlugin{.needs = {Need::Plugin}};
+    d.add("init", {.gives = {Need::Plugin}, .ids = {"plugin"}});
+    for (const char* verb : {"start", "login", "logout", "tab select", "tab deselect", "stop"}) d.add(verb, onPlugin);
+    d.add("hub", {.needs = {Need::Plugin}, .gives = {Need::Tab}, .ids = {"hub"}});
+    d.add("tab area", {.needs = {Need::Plugin}, .gives = {Need::Tab}});
+    d.add("tab auto-area", {});
+    d.add("featureset", {});
+    d.add("boot", {.gives = {Need::Plugin, Need::Tab}, .ids = {"plugin", "hub"}});
 }
 
 }  // namespace chsim

@@ -22,8 +22,12 @@ Outcome doSnapshot(Runner& runner, const Step& step) {
     std::string name = step.args.text("FILE");
     if (std::filesystem::path(name).extension() != ".png") return Outcome::error("snapshot: FILE must end in .png");
     auto path = runner.outputPath(name);
+    // Only the output folder --out names is made; any other folder must be there already.
     std::error_code ec;
-    if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
+    if (runner.options().outputDirNamed) std::filesystem::create_directories(runner.options().outputDir, ec);
+    if (path.has_parent_path() && !std::filesystem::is_directory(path.parent_path(), ec))
+        return Outcome::error("snapshot: the folder " + path.parent_path().string() +
+                              " does not exist (--out names the folder snapshots go to)");
     std::string area = step.args.choice("area", "all");
     auto result = takeSnapshot(runner, path.string(),
                                area == "tab" ? SnapshotArea::Tab : area == "detail" ? SnapshotArea::Detail : SnapshotArea::All,
@@ -83,6 +87,10 @@ void addLookVerbs(std::vector<Verb>& verbs) {
                      {{"area", ArgType::Choice, true, false, false, {"tab", "detail", "popup"}, "which tree (default tab)"},
                       {"hidden", ArgType::Switch, true, false, false, {}, "include hidden windows (default off)"}},
                      false, false, doTree});
+}
+
+void declareLookVerbs(Declarations& d) {
+    for (const char* verb : {"show", "snapshot", "tree"}) d.add(verb, {});
 }
 
 }  // namespace chsim

@@ -127,8 +127,8 @@ Outcome doCallEnded(Runner& runner, const Step& step) {
     conversation->callType = *parseCallType(a.text("type"));
     std::int64_t end = a.has("end") ? a.time("end")->resolve(now, offset) : now;
     std::int64_t duration = a.number("duration", 0);
-    std::int64_t start = a.has("start") ? a.time("start")->resolve(now, offset) : end - duration;
-    if (a.has("start") && !a.has("duration") && start > 0) duration = std::max<std::int64_t>(0, end - start);
+    std::int64_t start = a.has("start") ? a.time("start")->resolve(now, offset) : saturatingSub(end, duration);
+    if (a.has("start") && !a.has("duration") && start > 0) duration = std::max<std::int64_t>(0, saturatingSub(end, start));
     conversation->endTime = end;
     conversation->startTime = start;
     conversation->duration = duration;
@@ -165,21 +165,29 @@ Outcome doCallEnded(Runner& runner, const Step& step) {
         p->phoneNumberType = a.has("number-type") ? *parseNumberType(a.text("number-type"))
                                                   : static_cast<std::int32_t>(VarnelUnified::PhoneNumberType::Other);
         bool contact = a.has("contact") ? a.on("contact") : hasContactValues(a);
-        if (contact) {
+        bool remote = a.has("remote-contact") ? a.on("remote-contact") : contact;
+        if (contact || remote) {
             auto c = makeContact(a);
-            p->contact = c;
-            p->remoteContact = c;
+            if (contact) p->contact = c;
+            if (remote) p->remoteContact = c;
         }
         participants->push_back(p);
     }
     conversation->participants = participants;
 
-    client::record("client.conversationEnded", {{"id", conversation->id},
-                                                {"type", std::to_string(conversation->callType)},
-                                                {"number", a.text("number")},
-                                                {"start", std::to_string(start)},
-                                                {"end", std::to_string(end)},
-                                                {"duration", std::to_string(duration)}});
+    client::Event ended{"client.conversationEnded", {{"id", conversation->id},
+                                                     {"type", std::to_string(conversation->callType)},
+                                                     {"number", a.text("number")},
+                                                     {"start", std::to_string(start)},
+                                                     {"end", std::to_string(end)},
+                                                     {"duration", std::to_string(duration)}}};
+    runner.setId("conversation", conversation->id);
+    if (auto* b = runner.batch()) {
+        b->conversations.push_back(conversation);
+        b->events.push_back(std::move(ended));
+        return Outcome::ok();
+    }
+    client::record(ended.kind, ended.fields);
     auto gone = std::make_shared<std::vector<std::shared_ptr<VarnelUnified::TelephonyConversation>>>();
     gone->push_back(conversation);
     // The client's telephony thread reports it; the UI thread waits, so the order of what follows is fixed.
@@ -258,6 +266,8 @@ void addTelephonyVerbs(std::vector<Verb>& verbs) {
         {"participant", ArgType::Choice, true, false, false, {"one", "none", "null"},
          "one remote participant (default), none, or a null one"},
         {"contact", ArgType::Switch, true, false, false, {}, "the participant has a contact (default: when a contact value is given)"},
+        {"remote-contact", ArgType::Switch, true, false, false, {},
+         "the participant's second contact, its remote contact, is there (default: as contact)"},
         {"start", ArgType::Time, true, false, false, {}, "when the call was answered (default end - duration; @0: never)"},
         {"end", ArgType::Time, true, false, false, {}, "when it ended (default now)"},
         {"created", ArgType::Time, true, false, false, {}, "when the conversation was made (default start)"},
@@ -279,6 +289,11 @@ void addTelephonyVerbs(std::vector<Verb>& verbs) {
                      "call ended type=missed number=+49170222 line=2\n"
                      "call ended type=outgoing name=Ben number=+4940333 start=09:10 end=09:25",
                      call, false, false, doCallEnded, checkCall});
+}
+
+void declareTelephonyVerbs(Declarations& d) {
+    for (const char* verb : {"connection", "line add", "line remove", "multiline", "primary-line"}) d.add(verb, {});
+    d.add("call ended", {.ids = {"conversation"}, .batchable = true});
 }
 
 }  // namespace chsim

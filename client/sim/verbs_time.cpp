@@ -96,7 +96,10 @@ void addTimeVerbs(std::vector<Verb>& verbs) {
                      "clock moves, chsim waits until the timer threads have handed their work to the UI thread.",
                      "advance 15h\nadvance 90s",
                      {{"DURATION", ArgType::Duration, false, true, false, {}, "how long: 90s, 4m12s, 1h30m, 2d"}},
-                     false, false, doAdvance});
+                     false, false, doAdvance, [](const Args& a) -> std::string {
+                         if (a.number("DURATION") >= 0) return {};
+                         return "DURATION: time only moves forward (clock sets it back), got '" + a.text("DURATION") + "'";
+                     }});
     verbs.push_back({"time-format", group, "12-hour (AM/PM) or 24-hour clock in the client's time texts",
                      "The client starts with the UI language's clock (12 hours for EN, 24 for DE); 12 or 24 holds "
                      "whatever the language. Rows take the new format when their time text is next updated (a "
@@ -104,6 +107,10 @@ void addTimeVerbs(std::vector<Verb>& verbs) {
                      "time-format 24\ntime-format language",
                      {{"HOURS", ArgType::Choice, false, true, false, {"12", "24", "language"}, "12, 24 or language"}},
                      false, false, doTimeFormat});
+}
+
+void declareTimeVerbs(Declarations& d) {
+    for (const char* verb : {"clock", "timezone", "advance", "time-format"}) d.add(verb, {});
 }
 
 }  // namespace chsim

@@ -126,4 +126,9 @@ void addToolbarVerbs(std::vector<Verb>& verbs) {
                      {toolbarParam(), nameParam()}, false, false, doRemove});
 }
 
+// The client's toolbars exist before the plug-in does; it hears of their buttons once it names them.
+void declareToolbarVerbs(Declarations& d) {
+    for (const char* verb : {"toolbar add", "toolbar update", "toolbar enable", "toolbar remove"}) d.add(verb, {});
+}
+
 }  // namespace chsim

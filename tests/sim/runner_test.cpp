@@ -131,10 +131,10 @@ TEST(ChsimScript, AFailingStepStopsTheRunAtItsLine) {
         const char* error;
     };
     const Case kCases[] = {
-        {"boot\nclick row 5\nsay after", "t.chsim:2: error: click: unknown row 5: the list has 0 row(s)"},
+        {"boot\nclick row 5\nsay after", "t.chsim:2: error: click: unknown row 5: the list has 0 rows"},
         {"boot\nrecord remove 42\nsay after", "t.chsim:2: error: record remove: the history has no record 42"},
         {"init\ninit\nsay after", "t.chsim:2: error: init: the plug-in is already initialised"},
-        {"start\nsay after", "t.chsim:1: error: the plug-in does not exist yet: run init first"},
+        {"start\nsay after", "t.chsim:1: error: start: no plug-in yet: `init` or `boot` comes first"},
         {"boot\nrecord add id=3\nrecord add id=3\nsay after", "t.chsim:3: error: record add: the history already has record 3"},
         {"boot\nchoose Missed\nsay after", "t.chsim:2: error: choose: no drop-down is open"},
         {"boot\nrecord update id=9 read=on\nsay after", "t.chsim:2: error: record update: the history has no record 9"},

@@ -96,7 +96,9 @@ TEST(ScriptValues, Durations) {
         {"5", std::nullopt},
         {"5x", std::nullopt},
         {"m5", std::nullopt},
-        {"-5s", std::nullopt},
+        {"-5s", -5'000'000},
+        {"--5s", std::nullopt},
+        {"-", std::nullopt},
         {"99999999999999999999s", std::nullopt},
     };
     for (const auto& c : kCases) {
