@@ -588,6 +588,17 @@ std::shared_ptr<VarnelUnified::Contact> ContactServiceImpl::createContact(const 
     return contact;
 }
 
+void ContactServiceImpl::requestContactPhoto(const std::shared_ptr<VarnelUnified::Contact>& contact,
+                                             const std::string& representation) {
+    std::lock_guard lock(m_mutex);
+    m_photoRequests.push_back({contact ? contact->getUri() : std::string(), representation});
+}
+
+std::vector<ContactServiceImpl::PhotoRequest> ContactServiceImpl::photoRequests() const {
+    std::lock_guard lock(m_mutex);
+    return m_photoRequests;
+}
+
 void TelemetryServiceImpl::sendEvent(const std::string& name, const std::map<std::string, std::string>& properties) {
     std::vector<std::pair<std::string, std::string>> fields{{"name", name}};
     for (const auto& p : properties) fields.push_back(p);
