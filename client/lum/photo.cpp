@@ -16,10 +16,19 @@ constexpr int kMaxDecoded = 2048;
 
 std::atomic<std::size_t> g_decoded{0};
 
+// The decoder's name for a whole PNG or JPEG file, else null. A file cut short is refused here: the
+// decoder would show the rows it got over memory nobody wrote.
 const char* formatOf(const unsigned char* data, std::size_t size) {
     static const unsigned char kPng[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    if (size >= sizeof kPng && std::memcmp(data, kPng, sizeof kPng) == 0) return "png";
-    if (size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF) return "jpeg";
+    static const unsigned char kPngEnd[] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
+    if (size >= sizeof kPng + sizeof kPngEnd && std::memcmp(data, kPng, sizeof kPng) == 0)
+        return std::memcmp(data + size - sizeof kPngEnd, kPngEnd, sizeof kPngEnd) == 0 ? "png" : nullptr;
+    if (size >= 4 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF) {
+        // The end-of-image marker, perhaps followed by a little padding.
+        for (std::size_t i = size - 1; i >= 3 && i + 64 >= size; --i)
+            if (data[i - 1] == 0xFF && data[i] == 0xD9) return "jpeg";
+        return nullptr;
+    }
     return nullptr;
 }
 
