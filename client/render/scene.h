@@ -23,6 +23,9 @@ struct Picture {
     int frameCount = 1;    // frames side by side, left to right
     int frame = 0;
     int sliceLeft = 0, sliceTop = 0, sliceRight = 0, sliceBottom = 0;  // kept unstretched (PNG)
+    // Decoded pixels instead of a file (not owned): premultiplied 0xAARRGGBB, rows top to bottom.
+    const std::uint32_t* pixels = nullptr;
+    int pixelWidth = 0, pixelHeight = 0;
 };
 
 struct Text {

@@ -12,6 +12,7 @@ std::vector<Verb> buildRegistry() {
     addConfigVerbs(verbs);
     addTelephonyVerbs(verbs);
     addHistoryVerbs(verbs);
+    addContactVerbs(verbs);
     addInputVerbs(verbs);
     addTimeVerbs(verbs);
     addLookVerbs(verbs);

@@ -115,6 +115,7 @@ void addLifecycleVerbs(std::vector<Verb>& verbs);
 void addConfigVerbs(std::vector<Verb>& verbs);
 void addTelephonyVerbs(std::vector<Verb>& verbs);
 void addHistoryVerbs(std::vector<Verb>& verbs);
+void addContactVerbs(std::vector<Verb>& verbs);
 void addInputVerbs(std::vector<Verb>& verbs);
 void addTimeVerbs(std::vector<Verb>& verbs);
 void addLookVerbs(std::vector<Verb>& verbs);

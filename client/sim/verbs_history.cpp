@@ -13,8 +13,10 @@ std::shared_ptr<client::CommunicationHistoryServiceImpl> history(Runner& runner)
 
 Outcome noHistory() { return Outcome::error("the client has no communication history service"); }
 
-// Writes the given values into a record; `fresh` fills the defaults of a new one.
-void applyRecord(Runner& runner, const Args& a, client::HistoryRecord& r, bool fresh) {
+// Writes the given values into a record; `fresh` fills the defaults of a new one. `photo` is the
+// photo= file's bytes (null: none given).
+void applyRecord(Runner& runner, const Args& a, client::HistoryRecord& r, bool fresh,
+                 const std::shared_ptr<const std::vector<unsigned char>>& photo) {
     auto& clock = client::Clock::instance();
     const std::int64_t now = clock.nowMicros();
     const int offset = clock.utcOffsetMinutes();
@@ -54,6 +56,7 @@ void applyRecord(Runner& runner, const Args& a, client::HistoryRecord& r, bool f
         if (r.contacts && !r.contacts->empty())
             if (auto old = std::dynamic_pointer_cast<client::ContactData>(r.contacts->front())) *contact = *old;
         applyContact(a, *contact);
+        introduce(contact, photo);
         auto list = std::make_shared<ContactList>();
         list->push_back(contact);
         if (r.contacts)
@@ -82,7 +85,10 @@ Outcome doRecordAdd(Runner& runner, const Step& step) {
     if (r->id != 0 && h->storedRecord(r->id))
         return Outcome::error("record add: the history already has record " + std::to_string(r->id) +
                               " (use record update)");
-    applyRecord(runner, step.args, *r, true);
+    std::string error;
+    auto photo = readPhoto(runner, step.args, error);
+    if (!error.empty()) return Outcome::error("record add: " + error);
+    applyRecord(runner, step.args, *r, true, photo);
     try {
         h->add({r});
     } catch (const client::HistoryStoreError& e) {
@@ -100,7 +106,10 @@ Outcome doRecordUpdate(Runner& runner, const Step& step) {
     auto stored = h->storedRecord(id);
     if (!stored) return Outcome::error("record update: the history has no record " + std::to_string(id));
     auto r = std::make_shared<client::HistoryRecord>(*stored);
-    applyRecord(runner, step.args, *r, false);
+    std::string error;
+    auto photo = readPhoto(runner, step.args, error);
+    if (!error.empty()) return Outcome::error("record update: " + error);
+    applyRecord(runner, step.args, *r, false, photo);
     try {
         h->update({r});
     } catch (const client::HistoryStoreError& e) {

@@ -167,6 +167,10 @@ Outcome doCallEnded(Runner& runner, const Step& step) {
         bool contact = a.has("contact") ? a.on("contact") : hasContactValues(a);
         if (contact) {
             auto c = makeContact(a);
+            std::string error;
+            auto photo = readPhoto(runner, a, error);
+            if (!error.empty()) return Outcome::error("call ended: " + error);
+            introduce(c, photo);
             p->contact = c;
             p->remoteContact = c;
         }
