@@ -35,7 +35,7 @@ std::string checkContactChange(const Args& a) {
     if (a.text("URI").empty()) return "URI: expected the contact's URI";
     bool any = false;
     for (const char* name : {"name", "presence", "activity", "ooo", "alert", "photo", "vistrel"}) any = any || a.has(name);
-    if (!any) return "contact: say what changes (name=, presence=, activity=, ooo=, alert=, photo=, vistrel=)";
+    if (!any) return "say what changes (name=, presence=, activity=, ooo=, alert=, photo=, vistrel=)";
     return checkContact(a);
 }
 
