@@ -15,6 +15,7 @@ std::vector<Verb> buildRegistry() {
     addTelephonyVerbs(verbs);
     addHistoryVerbs(verbs);
     addToolbarVerbs(verbs);
+    addContactVerbs(verbs);
     addInputVerbs(verbs);
     addDialpadVerbs(verbs);
     addTimeVerbs(verbs);
