@@ -110,4 +110,9 @@ void addContactVerbs(std::vector<Verb>& verbs) {
                      }});
 }
 
+// Contacts, portraits and the presence style are the client's: they need no plug-in.
+void declareContactVerbs(Declarations& d) {
+    for (const char* verb : {"presence-style", "contact", "portrait"}) d.add(verb, {});
+}
+
 }  // namespace chsim
