@@ -131,19 +131,35 @@ void BM_ScrollNoChange(benchmark::State& state) {
     Tab tab;
     tab.deliver(makeRecords(static_cast<int>(state.range(0))));
     HWND box = scrollBoxOf(tab);
-    const float start = 20 * kRowHeight;
+    // Start where scrolling by up to kSteps lets no row in or out: found by trying, since where a
+    // row counts as visible is the panel's business.
+    constexpr int kSteps = 8;
+    auto presenceRequests = [] {
+        return chtest::Session::count("presence.subscribe") + chtest::Session::count("presence.unsubscribe");
+    };
+    float start = 20 * kRowHeight;
+    for (int offset = 0; offset + kSteps < static_cast<int>(kRowHeight); ++offset) {
+        start = 20 * kRowHeight + static_cast<float>(offset);
+        client::lum::scrollTo(box, start);
+        tab.session().client().pump();
+        client::Transcript::instance().clear();
+        for (int step = 1; step <= kSteps; ++step) {
+            client::lum::scrollTo(box, start + static_cast<float>(step));
+            tab.session().client().pump();
+        }
+        if (presenceRequests() == 0) break;
+    }
     client::lum::scrollTo(box, start);
     tab.session().client().pump();
     client::Transcript::instance().clear();
     const long bindings = client::utils::liveImageBindings();
     int i = 0;
     for (auto _ : state) {
-        client::lum::scrollTo(box, start + static_cast<float>(1 + (i++ & 7)));
+        client::lum::scrollTo(box, start + static_cast<float>(1 + (i++ % kSteps)));
         tab.session().client().pump();
     }
     if (client::utils::liveImageBindings() != bindings) state.SkipWithError("an avatar was loaded");
-    if (chtest::Session::count("presence.subscribe") + chtest::Session::count("presence.unsubscribe") != 0)
-        state.SkipWithError("a presence request went out");
+    if (presenceRequests() != 0) state.SkipWithError("a presence request went out");
     // The same scroll by whole rows does reach the panel: what was measured is the real path.
     client::lum::scrollTo(box, start + 3 * kRowHeight);
     tab.session().client().pump();
