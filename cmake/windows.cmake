@@ -109,7 +109,8 @@ if(EXISTS ${CH_GOOGLETEST_SOURCE}/CMakeLists.txt AND CH_WINE)
     ${CMAKE_CURRENT_SOURCE_DIR}/util/cipher_cng.cpp
     # The client's own portable pieces that the display text calls.
     ${CMAKE_CURRENT_SOURCE_DIR}/client/utils/stringutils.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/client/utils/phonenumbertypesstrings.cpp)
+    ${CMAKE_CURRENT_SOURCE_DIR}/client/utils/phonenumbertypesstrings.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/client/host/uilanguage.cpp)
   ch_warnings(windows_unit_tests)
   target_include_directories(windows_unit_tests PRIVATE ${CH_PLATFORM_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(windows_unit_tests PRIVATE gtest_main ${CH_SYSTEM_LIBRARIES})
