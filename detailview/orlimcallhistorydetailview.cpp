@@ -8,10 +8,14 @@
 #include "lum/lumcroppedimage.h"
 #include "lum/lumwindow.h"
 #include "lum/skincolorutils.h"
+#include "orlimutils/fileutils.h"
+#include "panel/orlimcallhistorypanel.h"
 #include "plugin/globals.h"
 #include "plugin/log.h"
 #include "pluginutils/commandmanager.h"
+#include "pluginutils/lumcroppedimagebinding.h"
 #include "pluginutils/lumlocalizationhelper.h"
+#include "pluginutils/notifiercallbackproxy.h"
 #include "resources/ids.h"
 #include "tab/orlimcallhistorytabmanager.h"
 
@@ -19,6 +23,7 @@ namespace {
 
 constexpr UINT kDefaultDpi = 96;
 constexpr int kAvatarSize = 36;
+constexpr int kAvatarPhotoSize = 100;
 constexpr std::uint32_t kMissedColor = 0xFFFF5C4A;
 constexpr int kCallKindColorIndex = 13;
 
@@ -59,10 +64,14 @@ void setAccessibleText(HWND window, const std::wstring& text) {
 
 }  // namespace
 
-OrlimCallHistoryDetailView::OrlimCallHistoryDetailView(IOrlimPluginHost* logger) : m_logger(logger) {}
+OrlimCallHistoryDetailView::OrlimCallHistoryDetailView(IOrlimPluginHost* logger)
+    : m_logger(logger), m_callbackProxy(std::make_shared<NotifierCallbackProxy>()) {}
 
 OrlimCallHistoryDetailView::~OrlimCallHistoryDetailView() {
+    CancelInsightsSubscription();
+    m_avatarBinding.reset();
     if (m_avatarImage) m_avatarImage->UnsubclassWindow();
+    m_callbackProxy.reset();
 }
 
 bool OrlimCallHistoryDetailView::Create(HWND parent) {
@@ -123,6 +132,7 @@ LRESULT OrlimCallHistoryDetailView::OnCreate() {
     m_splitCallButton = GetDlgItem(res::kIdDetailSplitCall);
     m_contentPane = GetDlgItem(res::kIdDetailContent);
     m_blankPane = GetDlgItem(res::kIdDetailBlankPane);
+    m_vistrelButton = GetDlgItem(res::kIdDetailVistrel);
     // The layout's presence line is a placeholder; it stays empty until a presence is known.
     if (m_presenceButton.m_hWnd) m_presenceButton.SetWindowText(L"");
 
@@ -134,10 +144,21 @@ LRESULT OrlimCallHistoryDetailView::OnCreate() {
     m_avatarImage = std::make_shared<LumCroppedImage>(true);
     if (HWND avatar = GetDlgItem(res::kIdDetailAvatar)) m_avatarImage->SubclassWindow(avatar);
     m_avatarImage->setSize(kAvatarSize);
-    LoadPictures(CurrentDpi());
+    const UINT dpi = CurrentDpi();
+    LoadPictures(dpi);
     m_avatarImage->setDefaultAvatarImage(m_defaultAvatar);
 
-    if (m_tabManager) m_presenceStyleFlag = m_tabManager->m_presenceStyleFlag;
+    const std::string representation = FileUtils::getDpiAppropriateAvatarIdentifier(dpi, kAvatarPhotoSize);
+    if (const auto panel = m_tabManager ? m_tabManager->GetPanel() : nullptr) {
+        m_presenceStyleFlag = m_tabManager->m_presenceStyleFlag;
+        m_avatarBinding = std::make_shared<LumCroppedImageBinding>(
+            m_avatarImage, representation,
+            [this](const std::shared_ptr<VarnelUnified::Presence>& presence, bool focused) {
+                return GetPresencePicture(presence, focused);
+            },
+            [this](const std::shared_ptr<VarnelUnified::Presence>& presence) { return GetOutOfOfficePicture(presence); },
+            panel->GetContactService());
+    }
     m_addContactTooltip = LUMLocalizationHelper::GetLocalizedCString(g_resourceInstance, res::kStrAddToContacts);
     if (m_logger) {
         CH_TRACE_ACTION(m_hWnd, L"MESSAGE", 0, L"OrlimCallHistoryDetailView oncreate.", kFunction);
@@ -147,7 +168,9 @@ LRESULT OrlimCallHistoryDetailView::OnCreate() {
 }
 
 void OrlimCallHistoryDetailView::OnDestroy() {
+    m_avatarBinding.reset();
     if (m_avatarImage) m_avatarImage->UnsubclassWindow();
+    CancelInsightsSubscription();
     if (m_logger)
         CH_TRACE_ACTION(m_hWnd, L"MESSAGE", 0, L"OrlimCallHistoryDetailView OnDestroy.",
                         "OrlimCallHistoryDetailView::OnDestroy");
@@ -183,9 +206,24 @@ void OrlimCallHistoryDetailView::ShowRecord(const SelectionContext& context) {
 
     const std::string oldUri = m_previousContact ? m_previousContact->getUri() : std::string("initial");
     const std::string newUri = m_currentContact ? m_currentContact->getUri() : std::string();
-    if (m_currentContact && newUri != oldUri && m_avatarImage) m_avatarImage->setDefaultAvatarImage(m_defaultAvatar);
+    // Contacts without a URI are told apart by object: two callers known only by their numbers are
+    // two people, and the avatar must not keep showing the first.
+    const bool otherPerson = newUri != oldUri || (newUri.empty() && m_currentContact != m_previousContact);
+    if (m_currentContact && otherPerson) {
+        if (m_avatarImage) m_avatarImage->setDefaultAvatarImage(m_defaultAvatar);
+        ConnectAvatar();
+        if (m_presenceStyleFlag) {
+            CancelInsightsSubscription();
+            m_currentContact->requestVistrelData(true);
+            SubscribeInsights();
+        }
+    }
 
     if (!m_currentContact) {
+        // Nobody to follow: the last contact's changes must not reach this record's avatar.
+        ConnectAvatar();
+        CancelInsightsSubscription();
+        SetInsightsButtonVisible(std::string());
         SetNameText(std::string(), std::wstring());
         if (!m_noContactAvatar)
             if (CLumApp* app = CLumApp::GetCurrentSession())

@@ -18,6 +18,8 @@
 #include "win/win.h"
 
 class LumCroppedImage;
+class LumCroppedImageBinding;
+class NotifierCallbackProxy;
 class OrlimCallHistoryTabManager;
 
 class OrlimCallHistoryDetailView : public CLumWindowImpl<OrlimCallHistoryDetailView, CLumWindow> {
@@ -51,6 +53,8 @@ public:
     void UpdateActionButtons();
 
     const std::shared_ptr<VarnelUnified::Contact>& GetCurrentContact() const { return m_currentContact; }
+    // The last presence text the avatar's decoration computed.
+    const std::wstring& GetPresenceText() const { return m_presenceText; }
 
 private:
     // Whose native window owns the client's menu for a clicked action button.
@@ -74,11 +78,26 @@ private:
     void ClickActionButton(const CLumButton& button, const wchar_t* toolbarName, MenuOwner owner,
                            const wchar_t* trace, const char* function);
 
+    // The avatar binding's decorations (detailview/orlimcallhistorydetailview_avatar.cpp): the
+    // presence picture also keeps the presence line current.
+    LumPicture GetPresencePicture(const std::shared_ptr<VarnelUnified::Presence>& presence, bool focused);
+    LumPicture GetOutOfOfficePicture(const std::shared_ptr<VarnelUnified::Presence>& presence) const;
+    // Binds the avatar to the record's contact (or lets go of it for a record without one).
+    void ConnectAvatar();
+    // The Vistrel button follows the shown contact's Vistrel text.
+    void SubscribeInsights();
+    void CancelInsightsSubscription();
+    void SetInsightsButtonVisible(const std::string& vistrelText);
+
     IOrlimPluginHost* m_logger;                            // not owned
     OrlimCallHistoryTabManager* m_tabManager = nullptr;  // not owned
     LumPicture m_defaultAvatar;
     std::shared_ptr<VarnelUnified::Contact> m_previousContact;
     std::shared_ptr<VarnelUnified::Contact> m_currentContact;
+    std::shared_ptr<LumCroppedImageBinding> m_avatarBinding;
+    std::weak_ptr<VarnelUnified::NotifierConnection> m_insightsSubscription;
+    // Guards the Vistrel callback: it runs nothing once the view is gone.
+    std::shared_ptr<NotifierCallbackProxy> m_callbackProxy;
     std::shared_ptr<LumCroppedImage> m_avatarImage;
     CLumStatic m_nameText;
     CLumButton m_presenceButton;
@@ -92,9 +111,11 @@ private:
     CLumButton m_splitCallButton;
     CLumWindow m_contentPane;
     CLumWindow m_blankPane;
+    CLumButton m_vistrelButton;
     // Self-info avatar, its outline, in a meeting, on a call, presenting, do not disturb, out of office.
     std::array<LumPicture, 7> m_pictures;
     LumPicture m_noContactAvatar;  // loaded on first need
+    std::wstring m_presenceText;
     bool m_presenceStyleFlag = false;
     bool m_plainCallMode = true;
     bool m_callEnabled = false;

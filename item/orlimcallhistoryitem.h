@@ -69,9 +69,16 @@ public:
     // Avatar and presence decoration, made when the row first comes into view.
     void LoadAvatar();
     bool HasAvatarImage() const { return m_avatarImage != nullptr; }
+    bool HasAvatarBinding() const { return m_avatarBinding != nullptr; }
     void UpdateAlertIcon(bool hoverMode);
     // Handler of the contact's presence changes: re-evaluates the alert marker.
     void OnContactChanged(const std::shared_ptr<VarnelUnified::Contact>& contact);
+    // The binding's decorations: the panel's presence picture while presence is shown for the
+    // row, and the out-of-office picture whenever the contact has an out-of-office note.
+    LumPicture GetPresencePicture(const std::shared_ptr<VarnelUnified::Presence>& presence, bool flag) const;
+    LumPicture GetOutOfOfficePicture(const std::shared_ptr<VarnelUnified::Presence>& presence) const;
+    // Presence is shown for a contact with a URI, outside product mode 2, for a known state.
+    bool ShouldShowPresence(const std::shared_ptr<VarnelUnified::Presence>& presence) const;
     void UnbindAvatar();
 
     // Names under which a caller hides who they are ("Private", "Unknown", "Anonymous", in either case).
@@ -138,6 +145,8 @@ private:
     std::int32_t CallType() const;
     bool HasAlert() const;
     void OnDisplayNameChanged();
+    // The avatar representation for the row window's DPI.
+    std::string AvatarRepresentation() const;
 
     std::shared_ptr<LumCroppedImageBinding> m_avatarBinding;
     CLumStatic m_timeText;

@@ -158,6 +158,9 @@ public:
     void LoadPresencePictures();
     // The picture a row draws over its avatar for `presence`; null for none.
     LumPicture GetPresencePicture(const std::shared_ptr<VarnelUnified::Presence>& presence, bool flag) const;
+    // One of the ten presence pictures (slot 0 to 9; null when not loaded for the style).
+    const LumPicture& GetPresencePictureSlot(std::size_t slot) const { return m_presencePictures.at(slot); }
+    const std::shared_ptr<VarnelUnified::ContactService>& GetContactService() const { return m_contactService; }
 
     // The client's multiline notifications.
     void onMultilineEnabled();

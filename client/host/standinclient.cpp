@@ -3,6 +3,7 @@
 #include "client/host/uilanguage.h"
 #include "client/lum/toolkit.h"
 #include "client/record/transcript.h"
+#include "client/services/contactdirectory.h"
 #include "client/utils/commandmanagerimpl.h"
 #include "client/win/messageloop.h"
 #include "host/iids.h"
@@ -24,6 +25,8 @@ StandInClient::StandInClient(Options options)
       m_runtime(m_services.get()),
       m_module(m_options.modulePath, m_options.copy) {
     MessageLoop::instance().bindToCurrentThread();
+    // Each client starts knowing nobody's photo.
+    ContactDirectory::instance().clear();
     if (!m_module.isLoaded()) record("client.error", {{"what", "module not loaded"}, {"why", m_module.error()}});
 }
 

@@ -154,6 +154,21 @@ bool drawSvg(cairo_t* cr, const Picture& p, const Rect& r) {
     return ok;
 }
 
+// Decoded pixels (a cropped photo), stretched to the rectangle.
+bool drawPixels(cairo_t* cr, const Picture& p, const Rect& r) {
+    if (!p.pixels || p.pixelWidth <= 0 || p.pixelHeight <= 0) return false;
+    // Cairo reads a source surface only; its pixel words are the same premultiplied ARGB.
+    cairo_surface_t* image = cairo_image_surface_create_for_data(
+        reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(p.pixels)), CAIRO_FORMAT_ARGB32, p.pixelWidth,
+        p.pixelHeight, p.pixelWidth * 4);
+    const bool ok = cairo_surface_status(image) == CAIRO_STATUS_SUCCESS;
+    if (ok)
+        drawPatch(cr, image, Area{0, 0, static_cast<double>(p.pixelWidth), static_cast<double>(p.pixelHeight)},
+                  Area{r.x, r.y, r.w, r.h});
+    cairo_surface_destroy(image);
+    return ok;
+}
+
 void drawMissing(cairo_t* cr, const Rect& r) {
     cairo_save(cr);
     cairo_rectangle(cr, r.x + 0.5, r.y + 0.5, std::max(0.0, r.w - 1), std::max(0.0, r.h - 1));
@@ -239,8 +254,9 @@ Outcome writePng(const Scene& scene, const std::string& path) {
             break;
         case Item::Kind::Picture: {
             if (r.empty()) break;
-            bool drawn = item.picture.data && item.picture.size > 0 &&
-                         (isSvg(item.picture.fileName) ? drawSvg(cr, item.picture, r) : drawPng(cr, item.picture, r));
+            bool drawn = item.picture.pixels ? drawPixels(cr, item.picture, r)
+                         : item.picture.data && item.picture.size > 0 &&
+                               (isSvg(item.picture.fileName) ? drawSvg(cr, item.picture, r) : drawPng(cr, item.picture, r));
             if (!drawn) {
                 ++outcome.missingPictures;
                 drawMissing(cr, r);

@@ -30,6 +30,9 @@ struct Picture {
     // arrows) or what lies between them. The slices then apply to that part.
     enum class Part { Whole, TopEnd, Middle, BottomEnd } part = Part::Whole;
     double endHeight = 0;
+    // Decoded pixels instead of a file (not owned): premultiplied 0xAARRGGBB, rows top to bottom.
+    const std::uint32_t* pixels = nullptr;
+    int pixelWidth = 0, pixelHeight = 0;
 };
 
 struct Text {

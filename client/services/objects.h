@@ -40,11 +40,24 @@ struct PresenceData : VarnelUnified::Presence {
     std::shared_ptr<VarnelUnified::PropertyNotifier> getChangedNotifier() override { return changed; }
 };
 
-struct ContactData : VarnelUnified::Contact {
+// A contact. Its photo is its own (`photo`) or, without one, the one the contact directory keeps for
+// its URI. A contact whose changes someone subscribes to is made known to the directory, so that a
+// change of the person (name, presence, photo) reaches every contact object of that URI.
+struct ContactData : VarnelUnified::Contact, std::enable_shared_from_this<ContactData> {
+    ContactData() = default;
+    // A copy is another contact object: fresh notifiers, nobody subscribed.
+    ContactData(const ContactData& other);
+    ContactData& operator=(const ContactData& other);
+
     std::string displayName, uri, email, preferredNumber, presenceAddress;
     std::vector<std::shared_ptr<PhoneNumberData>> phoneNumbers;
     std::shared_ptr<PresenceData> presence;  // none by default
+    std::shared_ptr<const std::vector<unsigned char>> photo;  // encoded (PNG, JPEG); none by default
+    std::string vistrelText;
+    int vistrelRequests = 0;  // how often the module asked for the Vistrel data (UI thread)
     std::shared_ptr<NotifierImpl<>> displayNameChanged = std::make_shared<NotifierImpl<>>();
+    std::shared_ptr<NotifierImpl<>> photoChanged = std::make_shared<NotifierImpl<>>();
+    std::shared_ptr<NotifierImpl<>> vistrelChanged = std::make_shared<NotifierImpl<>>();
 
     std::string getDisplayName() const override { return displayName; }
     std::string getUri() const override { return uri; }
@@ -52,10 +65,13 @@ struct ContactData : VarnelUnified::Contact {
     std::string getPreferredPhoneNumber() const override { return preferredNumber; }
     VarnelUnified::PhoneNumbers getPhoneNumbers() const override;
     std::string getPresenceAddress() const override { return presenceAddress; }
-    std::shared_ptr<VarnelUnified::PropertyNotifier> getDisplayNameChangedNotifier() override {
-        return displayNameChanged;
-    }
+    std::shared_ptr<VarnelUnified::PropertyNotifier> getDisplayNameChangedNotifier() override;
     std::shared_ptr<VarnelUnified::Presence> getPresence() const override { return presence; }
+    std::shared_ptr<const std::vector<unsigned char>> getPhoto(const std::string& representation) const override;
+    std::shared_ptr<VarnelUnified::PropertyNotifier> getPhotoChangedNotifier() override;
+    std::string getVistrelText() const override { return vistrelText; }
+    std::shared_ptr<VarnelUnified::PropertyNotifier> getVistrelChangedNotifier() override;
+    void requestVistrelData(bool refresh) override;
 };
 
 struct HistoryRecord : VarnelUnified::CommunicationHistoryItem {

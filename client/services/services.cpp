@@ -623,6 +623,17 @@ void TelemetryServiceImpl::sendEvent(const std::string& name,
     record("telemetry", {{"name", name}, {"attributes", attributes}});
 }
 
+void ContactServiceImpl::requestContactPhoto(const std::shared_ptr<VarnelUnified::Contact>& contact,
+                                             const std::string& representation) {
+    std::lock_guard lock(m_mutex);
+    m_photoRequests.push_back({contact ? contact->getUri() : std::string(), representation});
+}
+
+std::vector<ContactServiceImpl::PhotoRequest> ContactServiceImpl::photoRequests() const {
+    std::lock_guard lock(m_mutex);
+    return m_photoRequests;
+}
+
 // ---- factory ----------------------------------------------------------------------------------
 
 ServiceFactoryImpl::ServiceFactoryImpl()

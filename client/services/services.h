@@ -273,10 +273,25 @@ private:
 
 // ---- contacts, presence, telemetry ------------------------------------------------------------
 
+// Contacts made on the module's request, and photo requests (the photos themselves are the
+// contacts' own or the contact directory's, always at hand: nothing arrives later).
 class ContactServiceImpl : public VarnelUnified::ContactService {
 public:
     std::shared_ptr<VarnelUnified::Contact> createContact(const std::string& displayName, const std::string& uri,
                                                           const std::string& number) override;
+    void requestContactPhoto(const std::shared_ptr<VarnelUnified::Contact>& contact,
+                             const std::string& representation) override;
+
+    struct PhotoRequest {
+        std::string uri;
+        std::string representation;
+    };
+    // Every photo request so far, oldest first.
+    std::vector<PhotoRequest> photoRequests() const;
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<PhotoRequest> m_photoRequests;
 };
 
 // Records every subscription request of the module.

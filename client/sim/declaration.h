@@ -46,5 +46,6 @@ void declareLookVerbs(Declarations& d);
 void declareCheckVerbs(Declarations& d);
 void declareSessionVerbs(Declarations& d);
 void declareToolbarVerbs(Declarations& d);
+void declareContactVerbs(Declarations& d);
 
 }  // namespace chsim

@@ -14,6 +14,12 @@ clock system after-history=3h15m
 line add 1 label=Office number=+4930555100 notify=off
 line add 2 label=Support number=+4930555200 notify=off
 multiline on
+# The people's photos: portraits drawn for the demo, nobody real.
+portrait ada.png look=0
+portrait ben.png look=3
+portrait chloe.jpg look=4
+portrait erik.png look=5
+portrait fatima.jpg look=7
 boot
 
 say "The client puts its actions for a selected call on the detail view's toolbar."
@@ -23,18 +29,21 @@ toolbar add detail CallArrowButton tooltip="Call a number"
 toolbar add detail CallButton tooltip=Call
 
 say "The last hours' calls end one after another; the plug-in records each one in the history."
-call ended type=incoming name="Ada Park" number=+4930111201 phones=+4930111201:work presence=available duration=4m12s end=-3h line=1
-call ended type=outgoing name="Ben Ortiz" number=+4917022233 phones=+4917022233:mobile presence=busy duration=12m5s end=-2h50m line=1
-call ended type=missed name="Chloe Weber" number=+4940333444 phones=+4940333444:home presence=away end=-2h31m line=2
+call ended type=incoming name="Ada Park" uri=sip:ada.park@example.org number=+4930111201 phones=+4930111201:work presence=available photo=ada.png duration=4m12s end=-3h line=1
+call ended type=outgoing name="Ben Ortiz" uri=sip:ben.ortiz@example.org number=+4917022233 phones=+4917022233:mobile presence=busy photo=ben.png duration=12m5s end=-2h50m line=1
+call ended type=missed name="Chloe Weber" uri=sip:chloe.weber@example.org number=+4940333444 phones=+4940333444:home presence=away ooo="On holiday until the 12th" alert=on photo=chloe.jpg end=-2h31m line=2
 call ended type=incoming number=+4969123456 duration=55s end=-2h10m line=2
 call ended type=outgoing name=Reception number=100 for="Dr. Lang" duration=1m2s end=-1h55m line=1
 call ended type=incoming name="Dev Team" number=+4930555900 conference=on duration=31m end=-1h20m line=1
-call ended type=missed name="Ada Park" number=+4930111201 phones=+4930111201:work presence=available end=-58m line=1
-call ended type=outgoing name="Erik Holm" uri=sip:erik@example.org c2c=on duration=7m40s end=-41m
-call ended type=incoming name="Fatima Noor" number=+4915199887 phones=+4915199887:mobile presence=available duration=2m18s end=-25m line=2
+call ended type=missed name="Ada Park" uri=sip:ada.park@example.org number=+4930111201 phones=+4930111201:work presence=available end=-58m line=1
+call ended type=outgoing name="Erik Holm" uri=sip:erik@example.org c2c=on presence=offline photo=erik.png duration=7m40s end=-41m
+call ended type=incoming name="Fatima Noor" uri=sip:fatima.noor@example.org number=+4915199887 phones=+4915199887:mobile presence=available photo=fatima.jpg duration=2m18s end=-25m line=2
 call ended type=missed number=+4930777888 end=-16m line=2
-call ended type=outgoing name="Chloe Weber" number=+4940333444 phones=+4940333444:home presence=away duration=6m3s end=-8m line=2
-call ended type=missed name="Ben Ortiz" number=+4917022233 phones=+4917022233:mobile presence=busy end=-2m line=1
+call ended type=outgoing name="Chloe Weber" uri=sip:chloe.weber@example.org number=+4940333444 phones=+4940333444:home presence=away ooo="On holiday until the 12th" alert=on duration=6m3s end=-8m line=2
+call ended type=missed name="Ben Ortiz" uri=sip:ben.ortiz@example.org number=+4917022233 phones=+4917022233:mobile presence=busy end=-2m line=1
+
+say "Ben's meeting is over: his presence changes, and every row of his follows."
+contact sip:ben.ortiz@example.org presence=available
 
 say "The list shows the calls, newest first; the unread missed calls are counted on the tab's badge."
 show

@@ -1,7 +1,13 @@
 #include "client/sim/party.h"
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <utility>
 
+#include "client/lum/photo.h"
+#include "client/services/contactdirectory.h"
+#include "client/sim/runner.h"
 #include "varnel/history.h"
 #include "varnel/presence.h"
 
@@ -32,6 +38,14 @@ std::vector<Param> contactParams() {
         {"address", ArgType::Text, true, false, false, {}, "the contact's presence address"},
         {"presence", ArgType::Text, true, false, false, {},
          "available, away, busy, offline, brb, ooo or unknown (default: none known)"},
+        {"activity", ArgType::Text, true, false, false, {},
+         "what the presence adds: meeting, event, presenting, call, separated by commas (none: nothing)"},
+        {"ooo", ArgType::Text, true, false, false, {}, "the contact's out-of-office note"},
+        {"alert", ArgType::Switch, true, false, false, {}, "the contact's presence asks for attention (the row's alert marker)"},
+        {"photo", ArgType::Text, true, false, false, {},
+         "a PNG or JPEG file (from the script's folder, else the output folder); with a uri it is the person's "
+         "photo, on every contact of that uri"},
+        {"vistrel", ArgType::Text, true, false, false, {}, "the contact's Vistrel profile text"},
     };
 }
 
@@ -51,12 +65,98 @@ void applyContact(const Args& args, client::ContactData& contact) {
         auto phones = parsePhones(args.text("phones"));
         if (phones) contact.phoneNumbers = *phones;
     }
-    if (args.has("presence")) {
-        auto state = parsePresence(args.text("presence"));
+    // Presence values make a new presence object (from the old one's values), as the client hands
+    // out a changed presence.
+    if (hasPresenceValues(args)) {
         auto presence = std::make_shared<client::PresenceData>();
-        presence->state = state.value_or(static_cast<std::int32_t>(VarnelUnified::PresenceState::Unknown));
+        if (contact.presence) {
+            presence->state = contact.presence->state;
+            presence->inMeeting = contact.presence->inMeeting;
+            presence->inCalendarEvent = contact.presence->inCalendarEvent;
+            presence->presenting = contact.presence->presenting;
+            presence->onCall = contact.presence->onCall;
+            presence->alert = contact.presence->alert;
+            presence->outOfOfficeText = contact.presence->outOfOfficeText;
+        }
+        applyPresence(args, *presence);
         contact.presence = presence;
     }
+    if (args.has("vistrel")) contact.vistrelText = args.text("vistrel");
+}
+
+bool hasPresenceValues(const Args& args) {
+    return args.has("presence") || args.has("activity") || args.has("ooo") || args.has("alert");
+}
+
+void applyPresence(const Args& args, client::PresenceData& presence) {
+    if (args.has("presence"))
+        presence.state = parsePresence(args.text("presence"))
+                             .value_or(static_cast<std::int32_t>(VarnelUnified::PresenceState::Unknown));
+    if (args.has("activity")) {
+        const Activity activity = parseActivity(args.text("activity")).value_or(Activity{});
+        presence.inMeeting = activity.meeting;
+        presence.inCalendarEvent = activity.event;
+        presence.presenting = activity.presenting;
+        presence.onCall = activity.call;
+    }
+    if (args.has("ooo")) presence.outOfOfficeText = args.text("ooo");
+    if (args.has("alert")) presence.alert = args.on("alert");
+}
+
+std::optional<Activity> parseActivity(const std::string& text) {
+    Activity activity;
+    if (lower(text) == "none" || text.empty()) return activity;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find(',', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string word = lower(text.substr(start, end - start));
+        if (word == "meeting")
+            activity.meeting = true;
+        else if (word == "event")
+            activity.event = true;
+        else if (word == "presenting")
+            activity.presenting = true;
+        else if (word == "call")
+            activity.call = true;
+        else
+            return std::nullopt;
+        if (end == text.size()) break;
+        start = end + 1;
+    }
+    return activity;
+}
+
+std::shared_ptr<const std::vector<unsigned char>> readPhoto(Runner& runner, const Args& args, std::string& error) {
+    if (!args.has("photo") || lower(args.text("photo")) == "none") return nullptr;
+    const std::string name = args.text("photo");
+    std::filesystem::path path = runner.inputPath(name);
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) path = runner.outputPath(name);
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "photo: cannot read " + path.string();
+        return nullptr;
+    }
+    auto bytes = std::make_shared<std::vector<unsigned char>>((std::istreambuf_iterator<char>(in)),
+                                                              std::istreambuf_iterator<char>());
+    if (!client::lum::cropPhoto(bytes->data(), bytes->size(), 1, false)) {
+        error = "photo: " + path.string() + " holds no PNG or JPEG image";
+        return nullptr;
+    }
+    return bytes;
+}
+
+void introduce(const std::shared_ptr<client::ContactData>& contact,
+               const std::shared_ptr<const std::vector<unsigned char>>& photo) {
+    if (!contact) return;
+    if (photo) {
+        if (contact->uri.empty())
+            contact->photo = photo;
+        else
+            client::ContactDirectory::instance().setPhoto(contact->uri, photo);
+    }
+    client::ContactDirectory::instance().follow(contact);
 }
 
 std::shared_ptr<client::ContactData> makeContact(const Args& args) {
@@ -130,6 +230,9 @@ std::string checkContact(const Args& args) {
         return "phones: expected NUMBER[:TYPE] items separated by commas (types: work, mobile, home, other, fax, "
                "pager, unknown), got '" +
                args.text("phones") + "'";
+    if (args.has("activity") && !parseActivity(args.text("activity")))
+        return "activity: expected meeting, event, presenting or call, separated by commas, got '" +
+               args.text("activity") + "'";
     return checkWord(args, "presence", parsePresence, "available, away, busy, offline, brb, ooo or unknown");
 }
 

@@ -6,6 +6,7 @@
 
 #include "client/lum/toolkit.h"
 #include "client/sim/runner.h"
+#include "lum/lumcroppedimage.h"
 #include "lum/lumwindow.h"
 #include "lum/skincolorutils.h"
 #include "orlimutils/stringutils.h"
@@ -62,6 +63,16 @@ std::string lineOfPicture(UINT picture) {
     return picture ? "line picture " + std::to_string(picture) : "line";
 }
 
+// The avatar as it is drawn: not loaded (never on screen), placeholder or photo, and its decorations.
+std::string avatarState(HWND avatarWindow) {
+    LumCroppedImage* image = avatarWindow ? LumCroppedImage::fromWindow(avatarWindow) : nullptr;
+    if (!image) return "not loaded";
+    std::string text = image->hasImage() ? "photo" : "placeholder";
+    if (const auto& presence = image->presenceDecoration()) text += ", presence " + std::to_string(presence->id);
+    if (image->outOfOfficeDecoration()) text += ", out of office";
+    return text;
+}
+
 void showRow(std::string& out, std::size_t number, HWND row) {
     auto info = client::lum::inspect(row);
     if (!info) return;
@@ -82,11 +93,13 @@ void showRow(std::string& out, std::size_t number, HWND row) {
     if (timeBox && timeBox->ownVisible && time) text += " | " + oneLine(time->text);
     if (call && call->ownVisible) text += " | [call]";
     if (line && line->ownVisible) text += " | " + lineOfPicture(line->bkPic);
+    text += " | avatar: " + avatarState(client::lum::findByControlId(row, res::kIdRowAvatar));
 
     std::vector<std::string> marks;
     if (kind && kind->bkPic == static_cast<UINT>(res::kPicCallOutgoing)) marks.push_back("outgoing");
     if (name && name->textColor == SkinColorUtils::GetThemeSkinColor(26)) marks.push_back("missed");
     if (avatar && !avatar->ownVisible) marks.push_back("no photo");
+    if (auto alert = byControl(row, res::kIdRowAlertBox); alert && alert->ownVisible) marks.push_back("alert");
     if (info->selected) marks.push_back("selected");
     if (viewedRows().count(row)) marks.push_back("viewed");
     if (info->focused || (client::lum::focusedWindow() && client::lum::isAncestorOrSelf(row, client::lum::focusedWindow())))
@@ -185,6 +198,10 @@ void showDetail(HWND detail, std::string& out) {
         if (info && info->ownVisible && !info->text.empty()) out += std::string(" ") + label + " " + inQuotes(info->text);
     }
     out += "\n";
+    std::string avatar = "  avatar: " + avatarState(client::lum::findByControlId(detail, res::kIdDetailAvatar));
+    if (auto presence = byObject(detail, res::kObjDetailPresence); presence && presence->forePic)
+        avatar += ", presence icon " + std::to_string(presence->forePic);
+    out += avatar + "\n";
     const std::pair<const char*, int> kButtons[] = {{"add contact", res::kObjDetailAddContact},
                                                     {"chat", res::kObjDetailChat},
                                                     {"call", res::kObjDetailCall},

@@ -72,6 +72,11 @@ struct Builder {
         if (p->isColor) {
             item.kind = render::Item::Kind::Fill;
             item.color = p->color;
+        } else if (p->bitmap) {
+            item.kind = render::Item::Kind::Picture;
+            item.picture.pixels = p->bitmap->pixels.data();
+            item.picture.pixelWidth = p->bitmap->width;
+            item.picture.pixelHeight = p->bitmap->height;
         } else {
             item.kind = render::Item::Kind::Picture;
             item.picture.data = p->data;

@@ -15,6 +15,7 @@ std::vector<Verb> buildRegistry() {
     addTelephonyVerbs(verbs);
     addHistoryVerbs(verbs);
     addToolbarVerbs(verbs);
+    addContactVerbs(verbs);
     addInputVerbs(verbs);
     addDialpadVerbs(verbs);
     addTimeVerbs(verbs);
@@ -33,6 +34,7 @@ std::vector<Verb> buildRegistry() {
     declareCheckVerbs(declarations);
     declareSessionVerbs(declarations);
     declareToolbarVerbs(declarations);
+    declareContactVerbs(declarations);
     for (auto& verb : verbs) {
         auto it = declarations.all().find(verb.name);
         if (it == declarations.all().end()) continue;

@@ -131,6 +131,7 @@ void addConfigVerbs(std::vector<Verb>& verbs);
 void addTelephonyVerbs(std::vector<Verb>& verbs);
 void addHistoryVerbs(std::vector<Verb>& verbs);
 void addToolbarVerbs(std::vector<Verb>& verbs);
+void addContactVerbs(std::vector<Verb>& verbs);
 void addInputVerbs(std::vector<Verb>& verbs);
 void addDialpadVerbs(std::vector<Verb>& verbs);
 void addTimeVerbs(std::vector<Verb>& verbs);

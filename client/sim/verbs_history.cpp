@@ -15,8 +15,10 @@ std::shared_ptr<client::CommunicationHistoryServiceImpl> history(Runner& runner)
 
 Outcome noHistory() { return Outcome::error("the client has no communication history service"); }
 
-// Writes the given values into a record; `fresh` fills the defaults of a new one.
-void applyRecord(Runner& runner, const Args& a, client::HistoryRecord& r, bool fresh) {
+// Writes the given values into a record; `fresh` fills the defaults of a new one. `photo` is the
+// photo= file's bytes (null: none given).
+void applyRecord(Runner& runner, const Args& a, client::HistoryRecord& r, bool fresh,
+                 const std::shared_ptr<const std::vector<unsigned char>>& photo) {
     auto& clock = client::Clock::instance();
     const std::int64_t now = clock.nowMicros();
     const int offset = clock.utcOffsetMinutes();
@@ -56,6 +58,7 @@ void applyRecord(Runner& runner, const Args& a, client::HistoryRecord& r, bool f
         if (r.contacts && !r.contacts->empty())
             if (auto old = std::dynamic_pointer_cast<client::ContactData>(r.contacts->front())) *contact = *old;
         applyContact(a, *contact);
+        introduce(contact, photo);
         auto list = std::make_shared<ContactList>();
         list->push_back(contact);
         if (r.contacts)
@@ -115,7 +118,10 @@ Outcome doRecordAdd(Runner& runner, const Step& step) {
     if (r->id != 0 && runner.batch() && inBatch(runner.batch()->added, r->id))
         return Outcome::error("record add: the batch adds record " + std::to_string(r->id) + " already");
     if (r->id == 0) r->id = nextRecordId(runner, *h);
-    applyRecord(runner, step.args, *r, true);
+    std::string error;
+    auto photo = readPhoto(runner, step.args, error);
+    if (!error.empty()) return Outcome::error("record add: " + error);
+    applyRecord(runner, step.args, *r, true, photo);
     runner.setId("record", std::to_string(r->id));
     if (auto* b = runner.batch()) {
         b->added.push_back(r);
@@ -148,7 +154,10 @@ Outcome doRecordUpdate(Runner& runner, const Step& step) {
     }
     if (!stored) return Outcome::error("record update: the history has no record " + std::to_string(id));
     auto r = std::make_shared<client::HistoryRecord>(*stored);
-    applyRecord(runner, step.args, *r, false);
+    std::string error;
+    auto photo = readPhoto(runner, step.args, error);
+    if (!error.empty()) return Outcome::error("record update: " + error);
+    applyRecord(runner, step.args, *r, false, photo);
     if (auto* b = runner.batch()) {
         b->added.push_back(r);
         b->events.push_back(stepEvent("client.recordUpdated", *r));

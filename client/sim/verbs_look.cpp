@@ -59,12 +59,14 @@ void addLookVerbs(std::vector<Verb>& verbs) {
     verbs.push_back({"show", group, "print the Recents tab as text",
                      "Prints the hub tab with its badge and the task-bar counter; the filter buttons; every row in "
                      "list order, numbered as click row N counts them, shown or hidden, with its name line, second "
-                     "line, time text (or [call] while the call button replaces it) and line indicator, then its "
-                     "marks (outgoing, missed, no photo, selected, viewed, focus); the empty-state view and its "
-                     "texts; the dial pad (open or closed; when open its number field's text with the caret or selection "
-                     "and whether it reads right to left, the call button and the close button) and the dial-pad "
-                     "button; the detail view with its action buttons (each one shown, marked (disabled) when it cannot be "
-                     "used, with its tooltip; none when none shows); and the open drop-down with its items "
+                     "line, time text (or [call] while the call button replaces it), line indicator and avatar "
+                     "(not loaded while the row was never on screen, placeholder or photo, then the presence "
+                     "picture drawn over it and out of office), then its marks (outgoing, missed, no photo, alert, "
+                     "selected, viewed, focus); the empty-state view and its texts; the dial pad (open or closed; "
+                     "when open its number field's text with the caret or selection and whether it reads right to "
+                     "left, the call button and the close button) and the dial-pad button; the detail view with its "
+                     "avatar, the presence line's icon and its action buttons (each one shown, marked (disabled) when "
+                     "it cannot be used, with its tooltip; none when none shows); and the open drop-down with its items "
                      "(* marks the focused one). A row is viewed once it has been selected; a replaced row starts "
                      "unviewed.",
                      "show", {}, false, false, doShow});

@@ -168,6 +168,10 @@ Outcome doCallEnded(Runner& runner, const Step& step) {
         bool remote = a.has("remote-contact") ? a.on("remote-contact") : contact;
         if (contact || remote) {
             auto c = makeContact(a);
+            std::string error;
+            auto photo = readPhoto(runner, a, error);
+            if (!error.empty()) return Outcome::error("call ended: " + error);
+            introduce(c, photo);
             if (contact) p->contact = c;
             if (remote) p->remoteContact = c;
         }

@@ -1,4 +1,5 @@
-// FileUtils: paths of the client's installation, which is the folder of the client's library.
+// FileUtils: paths of the client's installation (the folder of the client's library) and the avatar
+// photos' sizes.
 #include "orlimutils/fileutils.h"
 
 #include <dlfcn.h>
@@ -52,3 +53,12 @@ std::wstring FileUtils::getAbsolutePath(const std::wstring& relativePath) {
     relative.erase(0, first == std::wstring::npos ? relative.size() : first);
     return (client::installationFolder() / relative).wstring();
 }
+
+std::string FileUtils::getDpiAppropriateAvatarIdentifier(UINT dpi, int size) {
+    if (dpi == 0) dpi = 96;
+    // Rounded to the nearest pixel, as the toolkit scales a unit.
+    const long long pixels = std::max(1LL, (static_cast<long long>(std::max(size, 1)) * dpi + 48) / 96);
+    const std::string side = std::to_string(pixels);
+    return side + "x" + side;
+}
+

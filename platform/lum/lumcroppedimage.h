@@ -4,6 +4,7 @@
 // owns the object; it detaches itself from its window when destroyed first.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 
 class LumCroppedImage : public CLumWindowImpl<LumCroppedImage, CLumWindow> {
 public:
+    // `round`: the photo is cut to the circle inside its square; else it stays square.
     explicit LumCroppedImage(bool round);
     ~LumCroppedImage() override;
 
@@ -19,17 +21,23 @@ public:
                               DWORD dwMsgMapID = 0) override;
 
     void setDefaultAvatarImage(const LumPicture& picture);
-    // The photo (encoded image bytes); empty: none.
-    void setImage(std::vector<unsigned char> bytes);
+    // The photo: encoded image bytes (PNG or JPEG). Its middle square is scaled to `pixels` device
+    // pixels a side and cut round. Returns whether the image now shows a photo: null, empty or
+    // undecodable bytes leave none. Images of the same bytes at the same size share the pixels.
+    bool setImage(const std::shared_ptr<const std::vector<unsigned char>>& bytes, int pixels);
     void freeImage();
     void setInitialAndColor(const std::wstring& initials, std::uint32_t argb);
-    // Pictures drawn over the image (presence, out of office); null entries draw nothing.
+    // Pictures drawn over the image (presence, out of office); null entries draw nothing. A picture
+    // as large as the image covers it; a smaller one (a presence dot) sits at its own size in the
+    // image's bottom-right corner.
     void setDecorations(const LumPicture& presence, const LumPicture& outOfOffice);
     void setSize(int size);
 
     bool isRound() const { return m_round; }
     const LumPicture& defaultAvatarImage() const { return m_default; }
-    const std::vector<unsigned char>& image() const { return m_image; }
+    bool hasImage() const { return m_photo != nullptr; }
+    // The cropped photo (its pixels in `bitmap`), or null.
+    const LumPicture& photo() const { return m_photo; }
     const std::wstring& initials() const { return m_initials; }
     std::uint32_t initialsColor() const { return m_initialsColor; }
     const LumPicture& presenceDecoration() const { return m_presence; }
@@ -45,7 +53,7 @@ protected:
 private:
     bool m_round;
     LumPicture m_default;
-    std::vector<unsigned char> m_image;
+    LumPicture m_photo;
     std::wstring m_initials;
     std::uint32_t m_initialsColor = 0;
     LumPicture m_presence;

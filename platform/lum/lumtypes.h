@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "com/com.h"
 #include "win/win.h"
@@ -143,8 +144,17 @@ struct LumChildInput {
     BOOL handled;
 };
 
-// A picture entry of a module's layout bundle, resolved for one DPI. Shared and immutable; the
-// toolkit hands out the same object again while the entry and the DPI are unchanged.
+// Decoded pixels: `width` x `height`, rows top to bottom, each pixel 0xAARRGGBB with the colour
+// premultiplied by its alpha. Shared and immutable.
+struct LumBitmap {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;
+};
+
+// A picture entry of a module's layout bundle, resolved for one DPI, or pixels the toolkit made
+// (a cropped photo). Shared and immutable; the toolkit hands out the same object again while the
+// entry and the DPI are unchanged.
 struct LumPictureData {
     UINT id = 0;
     std::wstring fileName;       // empty for a colour entry
@@ -157,7 +167,8 @@ struct LumPictureData {
     UINT dpi = 96;
     const unsigned char* data = nullptr;  // the file's bytes inside the module; null when absent
     std::size_t size = 0;
-    bool missing() const { return !isColor && data == nullptr; }
+    std::shared_ptr<const LumBitmap> bitmap;  // pixels instead of a file; null for a bundle entry
+    bool missing() const { return !isColor && data == nullptr && bitmap == nullptr; }
 };
 using LumPicture = std::shared_ptr<const LumPictureData>;
 

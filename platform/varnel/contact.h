@@ -47,6 +47,17 @@ public:
     virtual std::shared_ptr<PropertyNotifier> getDisplayNameChangedNotifier() = 0;
     // The contact's presence; empty when the client has none for it.
     virtual std::shared_ptr<Presence> getPresence() const = 0;
+    // The contact's photo for an avatar representation (FileUtils::getDpiAppropriateAvatarIdentifier):
+    // encoded image bytes (PNG or JPEG), shared and immutable; empty when the client has none.
+    virtual std::shared_ptr<const std::vector<unsigned char>> getPhoto(const std::string& representation) const = 0;
+    // Raised when the photo changes (or arrives after a request).
+    virtual std::shared_ptr<PropertyNotifier> getPhotoChangedNotifier() = 0;
+    // The contact's Vistrel profile text; empty when there is none (or it is not known yet).
+    virtual std::string getVistrelText() const = 0;
+    // Raised when the Vistrel text changes.
+    virtual std::shared_ptr<PropertyNotifier> getVistrelChangedNotifier() = 0;
+    // Asks the client for the contact's Vistrel data; `refresh`: fetch it again even when known.
+    virtual void requestVistrelData(bool refresh) = 0;
 };
 
 using Contacts = std::shared_ptr<std::vector<std::shared_ptr<Contact>>>;
@@ -57,6 +68,9 @@ public:
     // A contact that is not in the directory, made from a display name, a URI and a number.
     virtual std::shared_ptr<Contact> createContact(const std::string& displayName, const std::string& uri,
                                                    const std::string& number) = 0;
+    // Asks for the contact's photo at an avatar representation. A photo the client has already is
+    // what the contact's getPhoto gives; one that arrives later raises the contact's photo notifier.
+    virtual void requestContactPhoto(const std::shared_ptr<Contact>& contact, const std::string& representation) = 0;
 };
 
 }  // namespace VarnelUnified

@@ -2,6 +2,7 @@
 // contact's change notifications while the row lives.
 #include <gtest/gtest.h>
 
+#include "client/utils/imagebindings.h"
 #include "lum/lumcroppedimage.h"
 #include "tests/item/rowfixture.h"
 
@@ -57,16 +58,53 @@ TEST_F(RowAvatarTest, DisplayNameChangeRewritesTheNameLine) {
 
 TEST_F(RowAvatarTest, NotificationsAfterTheRowWentChangeNothing) {
     auto contact = makeContact("Alice");
+    contact->uri = "sip:alice@example.org";
     contact->presence = std::make_shared<client::PresenceData>();
     add(makeRecord(1, contact));
+    const long bindings = client::utils::liveImageBindings();
     refreshRows();
+    EXPECT_EQ(client::utils::liveImageBindings(), bindings + 1);
+    EXPECT_EQ(contact->photoChanged->connectedCount(), 1u);
     remove(1);
     EXPECT_EQ(contact->displayNameChanged->connectedCount(), 0u);
     EXPECT_EQ(contact->presence->changed->connectedCount(), 0u);
+    EXPECT_EQ(contact->photoChanged->connectedCount(), 0u);
+    EXPECT_EQ(client::utils::liveImageBindings(), bindings);
     contact->displayNameChanged->raise();
     contact->presence->changed->raise();
+    contact->photoChanged->raise();
     client().pump();
     EXPECT_TRUE(rows().empty());
+}
+
+TEST_F(RowAvatarTest, APresenceChangeWhileHoveredKeepsTheAlertMarkerHidden) {
+    auto contact = makeContact("Alice");
+    contact->uri = "sip:alice@example.org";
+    contact->presence = std::make_shared<client::PresenceData>();
+    add(makeRecord(1, contact));
+    HWND row = onlyRow();
+    refreshRows();
+    client::lum::click(row);
+    client().pump();
+    reportCallButton(1);
+    client::lum::hover(row);
+    client().pump();
+
+    contact->presence->alert = true;
+    contact->presence->changed->raise();
+    client().pump();
+    EXPECT_FALSE(element(row, res::kIdRowAlertBox).ownVisible) << "the call button has the marker's place";
+
+    client::lum::leave();
+    client().pump();
+    EXPECT_TRUE(element(row, res::kIdRowAlertBox).ownVisible);
+
+    contact->presence->alert = false;
+    client::lum::hover(row);
+    client().pump();
+    client::lum::leave();
+    client().pump();
+    EXPECT_FALSE(element(row, res::kIdRowAlertBox).ownVisible) << "no alert any more: it stays hidden";
 }
 
 TEST_F(RowAvatarTest, AlertMarkerFollowsThePresence) {

@@ -15,3 +15,7 @@ void OrlimCallHistoryTabManager::ShowCallMenu(std::int32_t, SelectionContext, RE
 bool OrlimCallHistoryPanel::IsLineUnavailable(std::uint32_t) const { std::abort(); }
 
 HRESULT OrlimCallHistoryPanel::ShowLineUnavailableConfirmWindow(std::int32_t&, UINT, std::int32_t) { std::abort(); }
+
+LumPicture OrlimCallHistoryPanel::GetPresencePicture(const std::shared_ptr<VarnelUnified::Presence>&, bool) const {
+    std::abort();
+}

@@ -65,6 +65,15 @@ std::vector<std::string> listedRows(const std::string& out) {
     return rows;
 }
 
+// A row line without its avatar field: whether a row's avatar is loaded depends on whether the row
+// has been on screen, not on the record.
+std::string withoutAvatar(const std::string& row) {
+    const std::size_t from = row.find(" | avatar: ");
+    if (from == std::string::npos) return row;
+    const std::size_t to = row.find("  (", from);
+    return row.substr(0, from) + (to == std::string::npos ? "" : row.substr(to));
+}
+
 class TempDir {
 public:
     TempDir() {
@@ -392,7 +401,8 @@ TEST(ChsimDemo, RunsToItsEndAndWritesItsSnapshots) {
     ASSERT_EQ(secondRows.size(), 24u);
     for (std::size_t i = 0; i < 12; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(secondRows[12 + i], firstRows[i]) << "the first run's calls follow the second run's";
+        EXPECT_EQ(withoutAvatar(secondRows[12 + i]), withoutAvatar(firstRows[i]))
+            << "the first run's calls follow the second run's";
     }
 }
 

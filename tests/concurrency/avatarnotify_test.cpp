@@ -1,0 +1,81 @@
+// A contact's presence and photo changes raised on another thread reach the row's avatar on the UI
+// thread, and nothing of them runs once the row is gone.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "client/services/contactdirectory.h"
+#include "client/services/objects.h"
+#include "lum/lumcroppedimage.h"
+#include "lum/lumwindow.h"
+#include "resources/ids.h"
+#include "tests/support/panelfixture.h"
+#include "tests/support/photos.h"
+
+namespace chtest {
+namespace {
+
+class AvatarNotifyTest : public PanelFixture {
+protected:
+    std::shared_ptr<client::ContactData> addPerson() {
+        auto record = makeRecord({.id = 1, .name = "Ada", .uri = "sip:ada@example.org"});
+        auto contact = std::static_pointer_cast<client::ContactData>(record->contacts->front());
+        contact->presence = std::make_shared<client::PresenceData>();
+        contact->presence->state = 2;
+        contact->photo = makePhoto(0x224466);
+        add({record});
+        return contact;
+    }
+    LumCroppedImage* image() const {
+        const auto all = rows();
+        return all.empty() ? nullptr : LumCroppedImage::fromWindow(lumGetDlgItem(all.front(), res::kIdRowAvatar));
+    }
+};
+
+TEST_F(AvatarNotifyTest, ChangesFromAnotherThreadAreDrawnOnTheUiThread) {
+    auto contact = addPerson();
+    ASSERT_NE(image(), nullptr);
+    std::atomic<bool> done{false};
+    std::thread raiser([&] {
+        for (int i = 0; i < 200; ++i) {
+            contact->presence->changed->raise();
+            contact->photoChanged->raise();
+        }
+        client::ContactDirectory::instance().rename("sip:ada@example.org", "Ada Park");
+        done = true;
+    });
+    while (!done) client().pump();
+    raiser.join();
+    client().pump();
+    ASSERT_NE(image(), nullptr);
+    EXPECT_TRUE(image()->hasImage());
+    ASSERT_TRUE(image()->presenceDecoration());
+    EXPECT_EQ(image()->presenceDecoration()->id, static_cast<UINT>(res::kPicPresenceBusy));
+    EXPECT_EQ(names(), std::vector<std::wstring>{L"Ada Park"});
+}
+
+TEST_F(AvatarNotifyTest, NotificationsRacingTheRowsRemovalRunNothingAfterIt) {
+    auto contact = addPerson();
+    std::atomic<bool> stop{false};
+    std::thread raiser([&] {
+        while (!stop) {
+            contact->presence->changed->raise();
+            contact->photoChanged->raise();
+            contact->displayNameChanged->raise();
+        }
+    });
+    for (int i = 0; i < 20; ++i) client().pump();
+    remove({1});
+    for (int i = 0; i < 20; ++i) client().pump();
+    stop = true;
+    raiser.join();
+    client().pump();
+    EXPECT_TRUE(rows().empty());
+    EXPECT_EQ(contact->presence->changed->connectedCount(), 0u);
+    EXPECT_EQ(contact->photoChanged->connectedCount(), 0u);
+    EXPECT_EQ(contact->displayNameChanged->connectedCount(), 0u);
+}
+
+}  // namespace
+}  // namespace chtest
