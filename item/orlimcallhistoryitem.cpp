@@ -49,7 +49,10 @@ std::wstring localized(int id) {
 
 std::wstring numberTypeText(PhoneNumberType type) { return PhoneNumberTypesStrings::GetPhoneTypeString(type); }
 
-std::wstring rowTraceIdentifier() { return std::to_wstring(res::kObjRow); }
+const std::wstring& rowTraceIdentifier() {
+    static const std::wstring identifier = std::to_wstring(res::kObjRow);
+    return identifier;
+}
 
 void showElement(HWND element, bool show) {
     if (element) lumShowWindow(element, show ? TRUE : FALSE);

@@ -1,6 +1,7 @@
 #include "panel/orlimcallhistorypanel.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "detailview/orlimcallhistorydetailview.h"
 #include "dialpad/callhistorydialpad.h"
@@ -281,7 +282,9 @@ void OrlimCallHistoryPanel::OnCallEventsChanged(VarnelUnified::HistoryItems adde
     }
 
     int removedPosition = -1;
-    if (removed)
+    if (removed && removed->size() > 1)
+        DeleteRowsById(removed);  // the position only matters for a single replacement
+    else if (removed)
         for (const auto& record : *removed) {
             if (record) removedPosition = DeleteRowById(record, FALSE);
         }
@@ -350,6 +353,7 @@ OrlimCallHistoryItem* OrlimCallHistoryPanel::AddRow(const std::shared_ptr<Varnel
                                : static_cast<std::size_t>(index);
     m_rows.insert(m_rows.begin() + static_cast<std::ptrdiff_t>(at), RowSlot{row->m_hWnd, row});
     m_rowsById[record->getId()] = row->m_hWnd;
+    if (isUnseen(row)) ++m_unseenRows;
     row->ShowWindow(TRUE);
     row->SetMultiline(m_multiline);
     row->SetTabManager(m_owner);
@@ -379,6 +383,7 @@ int OrlimCallHistoryPanel::DeleteRowById(const std::shared_ptr<VarnelUnified::Co
         }
         OrlimCallHistoryItem* row = it->row;
         m_rows.erase(it);
+        if (isUnseen(row)) --m_unseenRows;
         if (!row->GetRecord() || static_cast<std::int64_t>(row->GetRecord()->getId()) != id) return -1;
         // Forget the row before the list gives up its last reference to it.
         forgetSelected(row);
@@ -386,6 +391,47 @@ int OrlimCallHistoryPanel::DeleteRowById(const std::shared_ptr<VarnelUnified::Co
         return validBefore;
     }
     return -1;
+}
+
+void OrlimCallHistoryPanel::DeleteRowsById(const VarnelUnified::HistoryItems& removed) {
+    // Each deletion of a selected row notifies the selection while the later ones are still rows:
+    // a deleted row leaves the walk because its window is gone, its slot goes in the pass at the end.
+    std::unordered_set<HWND> targets;
+    std::vector<std::pair<HWND, std::int64_t>> order;
+    for (const auto& record : *removed) {
+        if (!record) continue;
+        const std::int64_t id = record->getId();
+        auto found = m_rowsById.find(id);
+        if (found == m_rowsById.end()) continue;
+        targets.insert(found->second);
+        order.emplace_back(found->second, id);
+        m_rowsById.erase(found);
+    }
+    if (order.empty()) return;
+    std::unordered_map<HWND, std::size_t> slots;
+    slots.reserve(order.size());
+    for (std::size_t i = 0; i < m_rows.size(); ++i)
+        if (targets.count(m_rows[i].window) && lumIsWindow(m_rows[i].window)) slots.try_emplace(m_rows[i].window, i);
+    bool any = false;
+    for (const auto& [window, id] : order) {
+        auto found = slots.find(window);
+        if (found == slots.end()) continue;
+        RowSlot& slot = m_rows[found->second];
+        slots.erase(found);
+        OrlimCallHistoryItem* row = slot.row;
+        // The slot leaves the walk now: the toolkit lets the row go before the window is gone.
+        slot.row = nullptr;
+        any = true;
+        if (isUnseen(row)) --m_unseenRows;
+        if (!row->GetRecord() || static_cast<std::int64_t>(row->GetRecord()->getId()) != id) continue;
+        forgetSelected(row);
+        m_listCtrl.DeleteItem(window, FALSE);
+    }
+    if (any) std::erase_if(m_rows, [](const RowSlot& slot) { return slot.row == nullptr; });
+}
+
+bool OrlimCallHistoryPanel::isUnseen(const OrlimCallHistoryItem* row) {
+    return row->GetRecord() && !row->GetRecord()->isRead() && !row->IsViewed();
 }
 
 std::wstring OrlimCallHistoryPanel::FormatDuration(std::int64_t microseconds) {
@@ -396,8 +442,16 @@ std::wstring OrlimCallHistoryPanel::FormatDuration(std::int64_t microseconds) {
     if (hours >= 100) return L"99:99:99";
     const std::int64_t minutes = (seconds % 3600) / 60;
     const std::int64_t rest = seconds % 60;
-    auto two = [](std::int64_t value) { return (value < 10 ? L"0" : L"") + std::to_wstring(value); };
-    return std::to_wstring(hours) + L":" + two(minutes) + L":" + two(rest);
+    wchar_t text[16];
+    std::size_t n = 0;
+    if (hours >= 10) text[n++] = static_cast<wchar_t>(L'0' + hours / 10);
+    text[n++] = static_cast<wchar_t>(L'0' + hours % 10);
+    for (const std::int64_t part : {minutes, rest}) {
+        text[n++] = L':';
+        text[n++] = static_cast<wchar_t>(L'0' + part / 10);
+        text[n++] = static_cast<wchar_t>(L'0' + part % 10);
+    }
+    return std::wstring(text, n);
 }
 
 void OrlimCallHistoryPanel::CallHistoryFeatureSetStarted() {
@@ -508,6 +562,7 @@ void OrlimCallHistoryPanel::DeleteAllRows() {
     m_previousSelection.clear();
     m_rowsById.clear();
     m_rows.clear();
+    m_unseenRows = 0;
     m_listCtrl.DeleteAllItems();
 }
 

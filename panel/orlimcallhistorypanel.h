@@ -173,7 +173,7 @@ public:
     template <class F>
     void ForEachRow(F&& f) const {
         for (const RowSlot& slot : m_rows)
-            if (lumIsWindow(slot.window)) f(slot.row);
+            if (slot.row && lumIsWindow(slot.window)) f(slot.row);
     }
     bool IsTabSelected() const { return m_tabSelected; }
     bool IsShowPhotos() const { return m_showPhotos; }
@@ -202,11 +202,16 @@ private:
     void SetFocusTo(HWND window);
     OrlimCallHistoryItem* rowOf(HWND itemWindow) const;
     void forgetSelected(OrlimCallHistoryItem* row);
+    // Deletes the rows of several removed records at once: one lookup per record, one pass over the
+    // rows at the end, the list items deleted in the records' order.
+    void DeleteRowsById(const VarnelUnified::HistoryItems& removed);
+    // Whether the row counts towards the missed-call badge: its record is unread and it was not viewed.
+    static bool isUnseen(const OrlimCallHistoryItem* row);
     void RecordConversation(const std::shared_ptr<VarnelUnified::TelephonyConversation>& conversation);
 
     CallHistoryListCtrlView m_listCtrl;
     // The rows in list order, as the panel inserted them: walking them must not cost a toolkit
-    // lookup per row. A row counts only while its window lives.
+    // lookup per row. A row counts only while its window lives and its slot holds it.
     struct RowSlot {
         HWND window;
         OrlimCallHistoryItem* row;
@@ -214,6 +219,8 @@ private:
     std::vector<RowSlot> m_rows;
     // Row windows by record id, so that adding a record does not walk the whole list.
     std::unordered_map<std::int64_t, HWND> m_rowsById;
+    // The rows of m_rows that count towards the badge, kept as rows come, go and are viewed.
+    LONG m_unseenRows = 0;
     HWND m_emptyStateView = nullptr;
     HWND m_titleContainer = nullptr;
     HWND m_listContainer = nullptr;

@@ -195,10 +195,7 @@ void OrlimCallHistoryPanel::UpdateEmptyStateText() {
 }
 
 void OrlimCallHistoryPanel::SetMissedCallBadgeCount() {
-    LONG count = 0;
-    ForEachRow([&](OrlimCallHistoryItem* row) {
-        if (row->GetRecord() && !row->GetRecord()->isRead() && !row->IsViewed()) ++count;
-    });
+    const LONG count = m_unseenRows;
     if (m_owner)
         if (IOrlimHubTabHost* tabHost = m_owner->GetTabHost()) {
             tabHost->setBadgeCount(m_owner->GetHubId(), m_owner->GetPluginId(), count);
@@ -318,8 +315,13 @@ void OrlimCallHistoryPanel::OnSelectionChanged() {
     } else if (m_currentSelection.size() > 1 && m_detailView) {
         m_detailView->ShowBlankView();
     }
-    for (OrlimCallHistoryItem* row : m_currentSelection) row->SetViewed(true);
-    ForEachRow([](OrlimCallHistoryItem* row) { row->RefreshVisualState(); });
+    for (OrlimCallHistoryItem* row : m_currentSelection) {
+        if (isUnseen(row)) --m_unseenRows;
+        row->SetViewed(true);
+    }
+    // Only the rows that left or joined the selection look different now.
+    for (OrlimCallHistoryItem* row : m_previousSelection) row->RefreshVisualState();
+    for (OrlimCallHistoryItem* row : m_currentSelection) row->RefreshVisualState();
     SetMissedCallBadgeCount();
 }
 

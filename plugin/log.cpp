@@ -88,6 +88,9 @@ void TraceUiMenuAction(LONG commandId, const char* file, int line, const char* f
 void TraceUiDisplay(std::wstring_view type, std::wstring_view identifier, std::wstring_view description,
                     const char* file, int line, const char* function) {
     if (!g_host) return;
+    const bool uiTrace = g_host->isUiTraceEnabled();
+    const bool logged = g_host->isLogEnabled(4);
+    if (!uiTrace && !logged) return;  // nobody reads the record: it is not built
     std::wstring record = L"[Orlim]-[UI_DISPLAY]-[";
     record += type;
     record += L"]-[";
@@ -95,6 +98,6 @@ void TraceUiDisplay(std::wstring_view type, std::wstring_view identifier, std::w
     record += L"]-[";
     record += description;
     record += L"]";
-    if (g_host->isUiTraceEnabled()) AutomationUtils::GetTestInstance()->Enqueue(record);
-    if (g_host->isLogEnabled(4)) g_host->logUiTrace(4, sourcePath(file).c_str(), moduleFileName(), line, function, record);
+    if (uiTrace) AutomationUtils::GetTestInstance()->Enqueue(record);
+    if (logged) g_host->logUiTrace(4, sourcePath(file).c_str(), moduleFileName(), line, function, record);
 }
