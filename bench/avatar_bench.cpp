@@ -123,7 +123,7 @@ void BM_ScrollPage(benchmark::State& state) {
     state.counters["heap_bytes_per_loaded_row"] = heapBytes / static_cast<double>(loadedRows);
     tab.reset();
 }
-BENCHMARK(BM_ScrollPage)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ScrollPage)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Back and forth by less than a row: no row enters or leaves the view, so no avatar is loaded and
 // no presence request goes out.

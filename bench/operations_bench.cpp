@@ -154,22 +154,6 @@ void BM_Teardown(benchmark::State& state) {
     }
 }
 
-// One page down the list and back: the rows coming into view get their names, avatars and presence.
-void BM_ScrollPage(benchmark::State& state) {
-    auto tab = fullTab(static_cast<int>(state.range(0)));
-    HWND scrollBox = findControl(*tab, res::kIdScrollBox);
-    if (!scrollBox) return state.SkipWithError("no scroll box");
-    float position = 0;
-    for (auto _ : state) {
-        position = position == 0 ? 640 : 0;
-        client::lum::scrollTo(scrollBox, position);
-        tab->session().client().pump();
-        state.PauseTiming();
-        client::Transcript::instance().clear();
-        state.ResumeTiming();
-    }
-}
-
 std::shared_ptr<client::LineData> line(std::uint32_t id) {
     auto l = std::make_shared<client::LineData>();
     l->id = id;
@@ -278,7 +262,6 @@ const bool registered = [] {
         {"BM_Expiry", BM_Expiry, true, benchmark::kMillisecond},
         {"BM_MarkAllRead", BM_MarkAllRead, true, benchmark::kMillisecond},
         {"BM_Teardown", BM_Teardown, true, benchmark::kMillisecond},
-        {"BM_ScrollPage", BM_ScrollPage, false, benchmark::kMicrosecond},
         {"BM_LineFilterSwitch", BM_LineFilterSwitch, false, benchmark::kMillisecond},
         {"BM_MidnightTick", BM_MidnightTick, false, benchmark::kMillisecond},
         {"BM_FirstLoadFromStore", BM_FirstLoadFromStore, true, benchmark::kMillisecond},
