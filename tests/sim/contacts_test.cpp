@@ -9,16 +9,13 @@
 
 #include "client/lum/photo.h"
 #include "client/sim/runner.h"
+#include "tests/sim/simrun.h"
 #include "tests/support/session.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct ScriptRun {
-    int code = -1;
-    std::string out, err;
-};
+using chtest::ScriptRun;
 
 class ChsimContacts : public ::testing::Test {
 protected:
@@ -32,25 +29,12 @@ protected:
         std::error_code ec;
         fs::remove_all(m_dir, ec);
     }
-    ScriptRun run(const std::string& script) {
-        std::ostringstream out, err;
+    chtest::ScriptRun run(const std::string& script) {
         chsim::RunOptions options;
-        options.modulePath = chtest::modulePath();
-        options.copy = client::PluginModule::Copy::Fresh;
-        options.out = &out;
-        options.err = &err;
-        options.scriptName = "t.chsim";
         options.scriptDir = m_dir;
         options.outputDir = m_dir;
         options.echoSteps = false;
-        ScriptRun result;
-        {
-            chsim::Runner runner(options);
-            result.code = runner.run(script);
-        }
-        result.out = out.str();
-        result.err = err.str();
-        return result;
+        return chtest::runScript(script, options);
     }
     void write(const std::string& name, const std::string& bytes) {
         std::ofstream(m_dir / name, std::ios::binary) << bytes;

@@ -11,33 +11,16 @@
 
 #include "client/sim/runner.h"
 #include "client/sim/script.h"
+#include "tests/sim/simrun.h"
 #include "tests/support/session.h"
 
 namespace {
 
+using chtest::runScript;
+using chtest::ScriptRun;
+
 namespace fs = std::filesystem;
 
-struct ScriptRun {
-    int code = -1;
-    std::string out, err;
-};
-
-ScriptRun runScript(const std::string& script, chsim::RunOptions options = {}) {
-    std::ostringstream out, err;
-    options.modulePath = chtest::modulePath();
-    options.copy = client::PluginModule::Copy::Fresh;
-    options.out = &out;
-    options.err = &err;
-    options.scriptName = "t.chsim";
-    ScriptRun run;
-    {
-        chsim::Runner runner(options);
-        run.code = runner.run(script);
-    }
-    run.out = out.str();
-    run.err = err.str();
-    return run;
-}
 
 std::string only(const std::string& line) {
     std::vector<chsim::Token> tokens;

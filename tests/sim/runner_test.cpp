@@ -11,33 +11,17 @@
 
 #include "client/sim/demo.h"
 #include "client/sim/runner.h"
+#include "tests/sim/simrun.h"
 #include "tests/support/session.h"
 
 namespace {
 
+using chtest::runScript;
+using chtest::ScriptRun;
+using chtest::TempDir;
+
 namespace fs = std::filesystem;
 
-struct ScriptRun {
-    int code = -1;
-    std::string out, err;
-};
-
-ScriptRun runScript(const std::string& script, chsim::RunOptions options = {}) {
-    std::ostringstream out, err;
-    options.modulePath = chtest::modulePath();
-    options.copy = client::PluginModule::Copy::Fresh;
-    options.out = &out;
-    options.err = &err;
-    options.scriptName = "t.chsim";
-    ScriptRun run;
-    {
-        chsim::Runner runner(options);
-        run.code = runner.run(script);
-    }
-    run.out = out.str();
-    run.err = err.str();
-    return run;
-}
 
 std::string readAll(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -74,23 +58,6 @@ std::string withoutAvatar(const std::string& row) {
     return row.substr(0, from) + (to == std::string::npos ? "" : row.substr(to));
 }
 
-class TempDir {
-public:
-    TempDir() {
-        m_path = fs::temp_directory_path() / ("chsim-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                              "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_path);
-        fs::create_directories(m_path);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(m_path, ec);
-    }
-    const fs::path& path() const { return m_path; }
-
-private:
-    fs::path m_path;
-};
 
 TEST(ChsimScript, BadLinesNameTheirLineAndNothingRuns) {
     struct Case {

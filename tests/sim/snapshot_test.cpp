@@ -13,6 +13,7 @@
 
 #include "client/sim/demo.h"
 #include "client/sim/runner.h"
+#include "tests/sim/simrun.h"
 #include "tests/support/session.h"
 
 namespace {
@@ -95,23 +96,7 @@ void expectLooksLikeReference(const fs::path& drawn, const std::string& name) {
     cairo_surface_destroy(diff);
 }
 
-class TempDir {
-public:
-    TempDir() {
-        m_path = fs::temp_directory_path() /
-                 ("chsim-snapshots-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(m_path);
-        fs::create_directories(m_path);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(m_path, ec);
-    }
-    const fs::path& path() const { return m_path; }
-
-private:
-    fs::path m_path;
-};
+using chtest::TempDir;
 
 std::string run(const std::string& script, const fs::path& out) {
     std::ostringstream printed, errors;
