@@ -3,6 +3,8 @@
 #include <cctype>
 #include <cstdint>
 
+#include "client/utils/utf8.h"
+
 namespace chsim {
 namespace {
 
@@ -23,24 +25,7 @@ int hexDigit(char c) {
     return -1;
 }
 
-// A code point as UTF-8; surrogates are written as their three bytes, as a broken client would.
-void appendUtf8(std::string& out, std::uint32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
+using client::appendUtf8;
 
 std::string column(std::size_t pos) { return " at column " + std::to_string(pos + 1); }
 
