@@ -297,7 +297,7 @@ TEST_F(HistoryStoreFile, AFileOfOursKeepsItsRecordsAcrossRuns) {
     expectSame(*full, *all[0]);
     auto next = std::make_shared<HistoryRecord>();
     second.put({next});
-    EXPECT_EQ(next->id, 2);
+    EXPECT_EQ(next->id, 3) << "the deleted newest record's id is not handed out again";
 }
 
 TEST_F(HistoryStoreFile, AnEmptyFileBecomesAStore) {
