@@ -108,7 +108,9 @@ HistoryFault classify(int rc, int error) {
 }
 
 HistoryStoreError sqliteError(sqlite3* db, int rc) {
-    return HistoryStoreError(sqlite3_errmsg(db), classify(rc, sqlite3_system_errno(db)));
+    int error = sqlite3_system_errno(db);
+    if (error == 0) error = storagefaults::lastSystemError();
+    return HistoryStoreError(sqlite3_errmsg(db), classify(rc, error));
 }
 
 }  // namespace
@@ -434,6 +436,7 @@ void HistoryStore::checkSchema() {
 }
 
 void HistoryStore::prepareWritesLocked() {
+    storagefaults::clearLastSystemError();
     if (m_access == Access::ReadOnly) fail("was opened for reading only", HistoryFault::ReadOnly);
     if (m_path == kInMemory) return;
     if (!m_wal) {

@@ -215,6 +215,7 @@ std::shared_ptr<HistoryStore> HistoryStoreThread::open() {
     }
     std::lock_guard lock(m_sync->mutex);
     m_store = opened;
+    m_openFailed = false;
     return opened;
 }
 
@@ -242,13 +243,16 @@ HistoryStoreThread::Change HistoryStoreThread::apply(HistoryStore& store, const 
 
 void HistoryStoreThread::cycle() {
     std::optional<HistoryStoreError> failure;
+    bool blocked = false;  // a write (or opening) was refused: what is queued now waits
     std::shared_ptr<HistoryStore> s = store();
     if (!s) {
         try {
             s = open();
         } catch (const HistoryStoreError& e) {
             failure = e;
+            blocked = true;
             std::lock_guard lock(m_sync->mutex);
+            m_openFailed = true;
             // Only the first try decides that a file is refused for good; later, a file that is
             // not ours any more is tried again like any other fault.
             if (!m_firstCycleDone && e.fault() == HistoryFault::Refused) m_refused = e;
@@ -282,6 +286,7 @@ void HistoryStoreThread::cycle() {
                 change = apply(*s, *head);
             } catch (const HistoryStoreError& e) {
                 failure = e;
+                blocked = true;
                 if (reopenAfter(e.fault())) {
                     std::lock_guard lock(m_sync->mutex);
                     m_store.reset();
@@ -316,13 +321,14 @@ void HistoryStoreThread::cycle() {
             }
         }
     }
-    finishCycle(failure);
+    finishCycle(failure, blocked);
 }
 
-void HistoryStoreThread::finishCycle(const std::optional<HistoryStoreError>& failure) {
-    // What is left waits: each write is kept in the journal once, and callers stop waiting.
+void HistoryStoreThread::finishCycle(const std::optional<HistoryStoreError>& failure, bool blocked) {
+    // Behind a refused write, what is left waits: each write is kept in the journal once, and
+    // callers stop waiting. Writes that came in after the others were stored are tried next.
     std::vector<std::shared_ptr<Queued>> unjournalled;
-    {
+    if (blocked) {
         std::lock_guard lock(m_sync->mutex);
         for (const auto& q : m_queue) {
             if (q->write.sequence == 0) unjournalled.push_back(q);
@@ -355,9 +361,8 @@ void HistoryStoreThread::finishCycle(const std::optional<HistoryStoreError>& fai
     {
         std::lock_guard lock(m_sync->mutex);
         next.pending = m_queue.size();
-        next.available = m_store != nullptr;
-        // Writes that came in after the others were stored are not failing: they are tried next.
-        next.failing = failure && (next.pending > 0 || !next.available);
+        next.available = !m_openFailed;
+        next.failing = blocked;
         if (next.failing) {
             next.fault = failure->fault();
             next.detail = failure->what();

@@ -112,7 +112,7 @@ private:
     // Loads the journal (once) and opens the database; throws when either fails.
     std::shared_ptr<HistoryStore> open();
     Change apply(HistoryStore& store, const Queued& queued);
-    void finishCycle(const std::optional<HistoryStoreError>& failure);
+    void finishCycle(const std::optional<HistoryStoreError>& failure, bool blocked);
 
     const std::string m_path;
     const std::shared_ptr<Listener> m_listener;
@@ -126,6 +126,7 @@ private:
     bool m_inCycle = false;
     bool m_stop = false;
     bool m_firstCycleDone = false;
+    bool m_openFailed = false;  // the last try at opening the database failed
     std::optional<std::int64_t> m_retryAt;
     std::optional<HistoryStoreError> m_refused;  // the first try found a file that is not ours
     State m_state;

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <cerrno>
 #include <mutex>
 
 namespace client::storagefaults {
@@ -13,6 +14,8 @@ std::atomic<std::uint64_t> g_skip{0};
 std::atomic<std::uint64_t> g_writes{0};
 std::atomic<std::uint64_t> g_hookAt{0};  // 0: no hook
 std::atomic<void (*)()> g_hook{nullptr};
+
+thread_local int t_lastError = 0;
 
 sqlite3_vfs* g_real = nullptr;
 sqlite3_vfs g_vfs{};
@@ -50,11 +53,17 @@ int xRead(sqlite3_file* f, void* buffer, int amount, sqlite3_int64 offset) {
 }
 int xWrite(sqlite3_file* f, const void* buffer, int amount, sqlite3_int64 offset) {
     if (int rc = writeOutcome(); rc != SQLITE_OK) return rc;
-    return own(f)->real()->pMethods->xWrite(own(f)->real(), buffer, amount, offset);
+    errno = 0;
+    int rc = own(f)->real()->pMethods->xWrite(own(f)->real(), buffer, amount, offset);
+    if (rc != SQLITE_OK) t_lastError = errno != 0 ? errno : ENOSPC;  // a short write: no room
+    return rc;
 }
 int xTruncate(sqlite3_file* f, sqlite3_int64 size) {
     if (g_fault.load() == Fault::IoError && g_skip.load() == 0) return SQLITE_IOERR_TRUNCATE;
-    return own(f)->real()->pMethods->xTruncate(own(f)->real(), size);
+    errno = 0;
+    int rc = own(f)->real()->pMethods->xTruncate(own(f)->real(), size);
+    if (rc != SQLITE_OK) t_lastError = errno;
+    return rc;
 }
 int xSync(sqlite3_file* f, int flags) {
     if (g_fault.load() == Fault::IoError && g_skip.load() == 0) return SQLITE_IOERR_FSYNC;
@@ -74,7 +83,10 @@ int xDeviceCharacteristics(sqlite3_file* f) {
     return own(f)->real()->pMethods->xDeviceCharacteristics(own(f)->real());
 }
 int xShmMap(sqlite3_file* f, int region, int size, int extend, void volatile** out) {
-    return own(f)->real()->pMethods->xShmMap(own(f)->real(), region, size, extend, out);
+    errno = 0;
+    int rc = own(f)->real()->pMethods->xShmMap(own(f)->real(), region, size, extend, out);
+    if (rc != SQLITE_OK && rc != SQLITE_READONLY) t_lastError = errno;
+    return rc;
 }
 int xShmLock(sqlite3_file* f, int offset, int n, int flags) {
     return own(f)->real()->pMethods->xShmLock(own(f)->real(), offset, n, flags);
@@ -158,6 +170,10 @@ void onWrite(std::uint64_t nth, void (*hook)()) {
 }
 
 std::uint64_t writeCount() { return g_writes.load(); }
+
+int lastSystemError() { return t_lastError; }
+
+void clearLastSystemError() { t_lastError = 0; }
 
 const char* vfsName() {
     registerOnce();

@@ -20,6 +20,11 @@ void onWrite(std::uint64_t nth, void (*hook)());
 // Writes that reached the VFS since the process started (failed ones included).
 std::uint64_t writeCount();
 
+// The system's error number behind the last failed write or resize of this thread (SQLite does not
+// keep it for every I/O error); 0 when none failed since the last clear.
+int lastSystemError();
+void clearLastSystemError();
+
 // The VFS's name, registered on first use (never as the default).
 const char* vfsName();
 

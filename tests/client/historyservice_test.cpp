@@ -325,6 +325,7 @@ TEST_F(HistoryServiceFile, ARefusedFileLeavesTheCurrentStoreInUse) {
 void exec(const std::string& path, const char* sql) {
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    sqlite3_busy_timeout(db, 10'000);  // the store thread may be reading
     char* error = nullptr;
     int rc = sqlite3_exec(db, sql, nullptr, nullptr, &error);
     std::string message = error ? error : "";
