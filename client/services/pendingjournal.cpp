@@ -431,7 +431,7 @@ std::optional<PendingJournal::Contents> PendingJournal::load() {
 
 void PendingJournal::append(const std::vector<HistoryWrite*>& writes) {
     if (writes.empty()) return;
-    int fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    int fd = ::open(m_path.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (fd < 0) failFile(m_path, "cannot be written", errno);
     struct stat info {};
     if (::fstat(fd, &info) != 0) {
