@@ -125,7 +125,9 @@ bool HistoryStoreThread::dueLocked() const {
 
 void HistoryStoreThread::waitUntilIdle() {
     std::unique_lock lock(m_sync->mutex);
-    m_sync->settled.wait(lock, [&] { return m_stop || (!m_inCycle && !dueLocked()); });
+    // The cycle under way ends; when work is due, the next one (which takes all of it) ends too.
+    const std::uint64_t needed = dueLocked() ? m_cyclesStarted + 1 : m_inCycle ? m_cyclesStarted : m_cyclesDone;
+    m_sync->settled.wait(lock, [&] { return m_stop || m_cyclesDone >= needed; });
 }
 
 HistoryStoreThread::State HistoryStoreThread::state() const {
@@ -173,12 +175,14 @@ void HistoryStoreThread::run() {
         // Stopping still tries once more, so nothing asked for is left untried.
         const bool stopping = m_stop;
         m_inCycle = true;
+        ++m_cyclesStarted;
         m_work = false;
         m_retryAt.reset();
         lock.unlock();
         cycle();
         lock.lock();
         m_inCycle = false;
+        ++m_cyclesDone;
         m_firstCycleDone = true;
         m_sync->settled.notify_all();
         if (stopping || m_refused) return;
@@ -274,7 +278,14 @@ void HistoryStoreThread::cycle() {
                 break;
             }
         }
-        for (;;) {
+        // What was queued when the cycle began: a writer faster than the disk cannot keep one
+        // cycle going for ever (what comes later is the next cycle's).
+        std::size_t left = 0;
+        {
+            std::lock_guard lock(m_sync->mutex);
+            left = m_queue.size();
+        }
+        for (; left > 0; --left) {
             std::shared_ptr<Queued> head;
             {
                 std::lock_guard lock(m_sync->mutex);

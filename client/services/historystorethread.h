@@ -82,7 +82,8 @@ public:
 
     // Tries the pending writes (or opening the database) now.
     void retryNow();
-    // Returns once the thread has tried everything it was given and no retry is due.
+    // Returns once the thread has tried everything it was given before the call (and a retry that
+    // was due then). Writes given meanwhile by other threads do not keep it waiting.
     void waitUntilIdle();
 
     State state() const;
@@ -124,6 +125,8 @@ private:
     std::vector<std::function<void(std::vector<std::shared_ptr<HistoryRecord>>)>> m_loads;
     bool m_work = true;  // the first cycle opens the database
     bool m_inCycle = false;
+    std::uint64_t m_cyclesStarted = 0;
+    std::uint64_t m_cyclesDone = 0;
     bool m_stop = false;
     bool m_firstCycleDone = false;
     bool m_openFailed = false;  // the last try at opening the database failed
