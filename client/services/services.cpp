@@ -353,6 +353,41 @@ std::vector<std::int32_t> idList(const VarnelUnified::HistoryIds& ids) {
     return ids ? *ids : std::vector<std::int32_t>{};
 }
 
+// The module's contacts, as objects of the client's own: a saved call may wait in the pending queue
+// after the module is gone, and nothing the store keeps may need the module's code to be destroyed.
+VarnelUnified::Contacts ownCopy(const VarnelUnified::Contacts& contacts) {
+    auto list = std::make_shared<std::vector<std::shared_ptr<VarnelUnified::Contact>>>();
+    if (!contacts) return list;
+    for (const auto& contact : *contacts) {
+        if (!contact) {
+            list->push_back(nullptr);
+            continue;
+        }
+        auto c = std::make_shared<ContactData>();
+        c->displayName = contact->getDisplayName();
+        c->uri = contact->getUri();
+        c->email = contact->getEmailAddress();
+        c->preferredNumber = contact->getPreferredPhoneNumber();
+        c->presenceAddress = contact->getPresenceAddress();
+        if (auto phones = contact->getPhoneNumbers())
+            for (const auto& phone : *phones)
+                if (phone) c->phoneNumbers.push_back(std::make_shared<PhoneNumberData>(phone->getType(), phone->getNumber()));
+        if (auto presence = contact->getPresence()) {
+            auto p = std::make_shared<PresenceData>();
+            p->state = presence->getState();
+            p->inMeeting = presence->isInMeeting();
+            p->inCalendarEvent = presence->isInCalendarEvent();
+            p->presenting = presence->isPresenting();
+            p->onCall = presence->isOnCall();
+            p->alert = presence->hasAlert();
+            p->outOfOfficeText = presence->getOutOfOfficeText();
+            c->presence = std::move(p);
+        }
+        list->push_back(std::move(c));
+    }
+    return list;
+}
+
 // Counts a report while it waits in the UI thread's queue (until it ran or was dropped).
 class Ticket {
 public:
@@ -510,7 +545,7 @@ void CommunicationHistoryServiceImpl::saveCallHistory(
     VarnelUnified::CommunicationHistoryCallProtocolType protocol, std::uint32_t lineId) {
     auto rec = std::make_shared<HistoryRecord>();
     rec->entryKind = conference ? VarnelUnified::kEntryKindConferenceCall : VarnelUnified::kEntryKindCall;
-    rec->contacts = contacts ? contacts : std::make_shared<std::vector<std::shared_ptr<VarnelUnified::Contact>>>();
+    rec->contacts = ownCopy(contacts);
     rec->startTime = startTime;
     rec->endTime = endTime;
     rec->duration = duration;

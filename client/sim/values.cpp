@@ -53,6 +53,18 @@ std::string lower(std::string_view text) {
     return out;
 }
 
+std::int64_t saturatedAdd(std::int64_t a, std::int64_t b) {
+    std::int64_t sum = 0;
+    if (!__builtin_add_overflow(a, b, &sum)) return sum;
+    return b > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
+}
+
+std::int64_t saturatedSub(std::int64_t a, std::int64_t b) {
+    std::int64_t difference = 0;
+    if (!__builtin_sub_overflow(a, b, &difference)) return difference;
+    return b < 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
+}
+
 std::optional<bool> parseSwitch(std::string_view text) {
     std::string t = lower(text);
     if (t == "on" || t == "yes" || t == "true" || t == "1") return true;
@@ -105,8 +117,7 @@ std::optional<std::int64_t> parseDuration(std::string_view text) {
         else if (unit == "us") scale = 1;
         if (!number || scale == 0) return std::nullopt;
         if (*number > std::numeric_limits<std::int64_t>::max() / scale) return std::nullopt;
-        total += *number * scale;
-        if (total < 0) return std::nullopt;
+        if (__builtin_add_overflow(total, *number * scale, &total)) return std::nullopt;
     }
     return total;
 }
@@ -134,15 +145,17 @@ void civilFromDays(std::int64_t days, int& year, int& month, int& day) {
 
 std::int64_t TimeSpec::resolve(std::int64_t nowMicros, int utcOffsetMinutes) const {
     const std::int64_t offset = static_cast<std::int64_t>(utcOffsetMinutes) * kMinute;
+    const std::int64_t inDay = hour * kHour + minute * kMinute + second * kSecond;
     switch (kind) {
-    case Kind::Relative: return nowMicros + micros;
+    case Kind::Relative: return saturatedAdd(nowMicros, micros);
     case Kind::Absolute: return micros;
-    case Kind::LocalDateTime:
-        return daysFromCivil(year, month, day) * kDay + hour * kHour + minute * kMinute + second * kSecond - offset;
+    case Kind::LocalDateTime: return daysFromCivil(year, month, day) * kDay + inDay - offset;
     case Kind::LocalTimeOfDay: {
-        std::int64_t local = nowMicros + offset;
-        std::int64_t days = local >= 0 ? local / kDay : (local - kDay + 1) / kDay;
-        return days * kDay + hour * kHour + minute * kMinute + second * kSecond - offset;
+        // The local day's midnight is `local` less its time of day.
+        const std::int64_t local = saturatedAdd(nowMicros, offset);
+        std::int64_t intoDay = local % kDay;
+        if (intoDay < 0) intoDay += kDay;
+        return saturatedSub(saturatedAdd(saturatedSub(local, intoDay), inDay), offset);
     }
     }
     return nowMicros;
@@ -206,9 +219,11 @@ std::optional<int> parseUtcOffset(std::string_view text) {
 }
 
 std::string formatLocalTime(std::int64_t micros, int utcOffsetMinutes) {
-    std::int64_t local = micros + static_cast<std::int64_t>(utcOffsetMinutes) * kMinute;
-    std::int64_t days = local >= 0 ? local / kDay : (local - kDay + 1) / kDay;
-    std::int64_t inDay = (local - days * kDay) / kSecond;
+    std::int64_t local = saturatedAdd(micros, static_cast<std::int64_t>(utcOffsetMinutes) * kMinute);
+    std::int64_t days = local / kDay - (local % kDay < 0 ? 1 : 0);
+    std::int64_t intoDay = local % kDay;
+    if (intoDay < 0) intoDay += kDay;
+    std::int64_t inDay = intoDay / kSecond;
     int y = 0, m = 0, d = 0;
     civilFromDays(days, y, m, d);
     char buffer[48];

@@ -30,7 +30,8 @@ struct TimeSpec {
     std::int64_t micros = 0;  // offset for Relative, the value for Absolute
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
 
-    // Microseconds since the epoch, given the clock's now and its offset from UTC in minutes.
+    // Microseconds since the epoch, given the clock's now and its offset from UTC in minutes; held
+    // at the ends of the 64-bit range when it lies beyond them.
     std::int64_t resolve(std::int64_t nowMicros, int utcOffsetMinutes) const;
 };
 std::optional<TimeSpec> parseTime(std::string_view text);
@@ -47,5 +48,13 @@ std::string formatLocalTime(std::int64_t micros, int utcOffsetMinutes);
 std::string formatUtcOffset(int minutes);
 
 std::string lower(std::string_view text);
+
+// a + b and a - b held at the ends of the 64-bit range instead of overflowing.
+std::int64_t saturatedAdd(std::int64_t a, std::int64_t b);
+std::int64_t saturatedSub(std::int64_t a, std::int64_t b);
+
+// What the client's clock can be set to: 1970-01-01 00:00 to 9999-12-31 23:59:59.999999 UTC.
+constexpr std::int64_t kClockMinMicros = 0;
+constexpr std::int64_t kClockMaxMicros = 253402300799999999;
 
 }  // namespace chsim

@@ -127,8 +127,9 @@ Outcome doCallEnded(Runner& runner, const Step& step) {
     conversation->callType = *parseCallType(a.text("type"));
     std::int64_t end = a.has("end") ? a.time("end")->resolve(now, offset) : now;
     std::int64_t duration = a.number("duration", 0);
-    std::int64_t start = a.has("start") ? a.time("start")->resolve(now, offset) : end - duration;
-    if (a.has("start") && !a.has("duration") && start > 0) duration = std::max<std::int64_t>(0, end - start);
+    // Held at the ends of the range: a conversation may carry any times, a script has no overflow.
+    std::int64_t start = a.has("start") ? a.time("start")->resolve(now, offset) : saturatedSub(end, duration);
+    if (a.has("start") && !a.has("duration") && start > 0) duration = std::max<std::int64_t>(0, saturatedSub(end, start));
     conversation->endTime = end;
     conversation->startTime = start;
     conversation->duration = duration;
