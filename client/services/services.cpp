@@ -367,49 +367,184 @@ std::vector<std::int32_t> idList(const VarnelUnified::HistoryIds& ids) {
     return ids ? *ids : std::vector<std::int32_t>{};
 }
 
+// The module's contacts, as objects of the client's own: a saved call may wait in the pending queue
+// after the module is gone, and nothing the store keeps may need the module's code to be destroyed.
+VarnelUnified::Contacts ownCopy(const VarnelUnified::Contacts& contacts) {
+    auto list = std::make_shared<std::vector<std::shared_ptr<VarnelUnified::Contact>>>();
+    if (!contacts) return list;
+    for (const auto& contact : *contacts) {
+        if (!contact) {
+            list->push_back(nullptr);
+            continue;
+        }
+        auto c = std::make_shared<ContactData>();
+        c->displayName = contact->getDisplayName();
+        c->uri = contact->getUri();
+        c->email = contact->getEmailAddress();
+        c->preferredNumber = contact->getPreferredPhoneNumber();
+        c->presenceAddress = contact->getPresenceAddress();
+        c->vistrelText = contact->getVistrelText();
+        if (auto own = std::dynamic_pointer_cast<ContactData>(contact)) c->photo = own->photo;
+        if (auto phones = contact->getPhoneNumbers())
+            for (const auto& phone : *phones)
+                if (phone) c->phoneNumbers.push_back(std::make_shared<PhoneNumberData>(phone->getType(), phone->getNumber()));
+        if (auto presence = contact->getPresence()) {
+            auto p = std::make_shared<PresenceData>();
+            p->state = presence->getState();
+            p->inMeeting = presence->isInMeeting();
+            p->inCalendarEvent = presence->isInCalendarEvent();
+            p->presenting = presence->isPresenting();
+            p->onCall = presence->isOnCall();
+            p->alert = presence->hasAlert();
+            p->outOfOfficeText = presence->getOutOfOfficeText();
+            c->presence = std::move(p);
+        }
+        list->push_back(std::move(c));
+    }
+    return list;
+}
+
+// Counts a report while it waits in the UI thread's queue (until it ran or was dropped).
+class Ticket {
+public:
+    explicit Ticket(std::shared_ptr<std::atomic<int>> count) : m_count(std::move(count)) { ++*m_count; }
+    ~Ticket() { --*m_count; }
+    Ticket(const Ticket&) = delete;
+    Ticket& operator=(const Ticket&) = delete;
+
+private:
+    std::shared_ptr<std::atomic<int>> m_count;
+};
+
 }  // namespace
 
-CommunicationHistoryServiceImpl::CommunicationHistoryServiceImpl() : m_store(std::make_shared<HistoryStore>()) {}
+// The store thread's listener: hands what it hears to the UI thread's queue, in order, and counts
+// the reports still queued there, so a report made at once never overtakes one queued earlier.
+class CommunicationHistoryServiceImpl::Reporter : public HistoryStoreThread::Listener,
+                                                  public std::enable_shared_from_this<Reporter> {
+public:
+    explicit Reporter(std::shared_ptr<Observers> observers) : m_observers(std::move(observers)) {}
 
-std::shared_ptr<HistoryStore> CommunicationHistoryServiceImpl::store() const {
+    void stored(const HistoryWrite& write, HistoryStoreThread::Change change) override {
+        std::string saved;
+        if (write.kind == HistoryWrite::Kind::Save && !write.records.empty() && write.records.front())
+            saved = std::to_string(write.records.front()->id);
+        post([observers = m_observers, saved, added = items(change.added), removed = items(change.removed)] {
+            if (!saved.empty()) record("history.saved", {{"id", saved}});
+            if (added->empty() && removed->empty()) return;
+            for (const auto& o : observers->snapshot()) o->OnCallEventsChanged(added, removed);
+        });
+    }
+
+    // Not counted: it tells the transcript, not the observers.
+    void stateChanged(const HistoryStoreThread::State& state) override {
+        MessageLoop::instance().post([self = shared_from_this(), state] { self->tell(state); });
+    }
+
+    // Posts a report to the observers.
+    void post(std::function<void()> task) {
+        auto ticket = std::make_shared<Ticket>(m_queued);
+        MessageLoop::instance().post([ticket, task = std::move(task)] { task(); });
+    }
+    bool anyQueued() const { return m_queued->load() > 0; }
+
+private:
+    // UI thread: what the user is told of the store, when it changes.
+    void tell(const HistoryStoreThread::State& s) {
+        if (!s.available && m_available) record("history.unavailable", {{"message", s.detail + "; trying again"}});
+        if (s.available && !m_available) record("history.available", {});
+        m_available = s.available;
+        if (s.failing && s.pending > 0 && (!m_pendingTold || s.fault != m_fault)) {
+            record("history.pending", {{"count", std::to_string(s.pending)}, {"reason", faultText(s.fault)}});
+            record("history.error", {{"message", s.detail + "; kept to be tried again"}});
+            m_pendingTold = true;
+            m_fault = s.fault;
+        }
+        if (s.pending == 0 && m_pendingTold) {
+            record("history.pending", {{"count", "0"}, {"reason", ""}});
+            m_pendingTold = false;
+        }
+        if (!s.journalDetail.empty() && s.journalDetail != m_journalDetail)
+            record("history.error", {{"message", s.journalDetail + "; the pending writes are kept in memory only"}});
+        m_journalDetail = s.journalDetail;
+    }
+
+    std::shared_ptr<Observers> m_observers;
+    std::shared_ptr<std::atomic<int>> m_queued = std::make_shared<std::atomic<int>>(0);
+    bool m_available = true;
+    bool m_pendingTold = false;
+    HistoryFault m_fault = HistoryFault::Other;
+    std::string m_journalDetail;
+};
+
+CommunicationHistoryServiceImpl::CommunicationHistoryServiceImpl()
+    : m_reporter(std::make_shared<Reporter>(m_observers)),
+      m_thread(HistoryStoreThread::start(HistoryStore::kInMemory, m_reporter, m_storeOptions)) {}
+
+CommunicationHistoryServiceImpl::~CommunicationHistoryServiceImpl() {
+    std::shared_ptr<HistoryStoreThread> thread;
+    {
+        std::lock_guard lock(m_mutex);
+        thread.swap(m_thread);
+    }
+    thread.reset();  // the store thread's last try at what is pending
+}
+
+std::shared_ptr<HistoryStoreThread> CommunicationHistoryServiceImpl::storeThread() const {
     std::lock_guard lock(m_mutex);
-    return m_store;
+    return m_thread;
+}
+
+std::shared_ptr<HistoryStore> CommunicationHistoryServiceImpl::openStore() const {
+    auto thread = storeThread();
+    auto s = thread->store();
+    if (!s) {
+        auto state = thread->state();
+        throw HistoryStoreError(state.detail.empty() ? "history database \"" + thread->path() + "\" is not open"
+                                                     : state.detail,
+                                state.fault);
+    }
+    return s;
 }
 
 void CommunicationHistoryServiceImpl::useDatabase(const std::string& path) {
-    auto opened = std::make_shared<HistoryStore>(path);  // throws before anything changes
-    std::lock_guard lock(m_mutex);
-    m_store = std::move(opened);
+    HistoryStoreThread::Options options;
+    {
+        std::lock_guard lock(m_mutex);
+        options = m_storeOptions;
+    }
+    auto opened = HistoryStoreThread::start(path, m_reporter, options);  // throws before anything changes
+    std::shared_ptr<HistoryStoreThread> old;
+    {
+        std::lock_guard lock(m_mutex);
+        old = std::exchange(m_thread, opened);
+    }
+    if (!old) return;
+    const auto last = old->stop();
+    if (last.pending > 0)
+        record("history.error", {{"message", std::to_string(last.pending) + " writes for \"" + old->path() +
+                                                 "\" were not stored" +
+                                                 (last.journalled ? "; its pending journal keeps them" : "")}});
 }
 
-std::string CommunicationHistoryServiceImpl::databasePath() const { return store()->path(); }
+std::string CommunicationHistoryServiceImpl::databasePath() const { return storeThread()->path(); }
 
 void CommunicationHistoryServiceImpl::registerObserver(
     const std::shared_ptr<VarnelUnified::CommunicationHistoryServiceObserver>& observer) {
     record("history.registerObserver", {});
     if (!observer || !m_observers->add(observer)) return;
-    std::size_t stored = 0;
-    try {
-        stored = store()->size();
-    } catch (const HistoryStoreError& e) {
-        record("history.error", {{"message", e.what()}});
-    }
-    if (stored == 0) return;
-    // The first load arrives later, like every report of the service: what is stored by then, and
-    // only while the observer is still registered.
+    // The first load arrives later, like every report of the service: what is stored when the store
+    // thread reads it, and only while the observer is still registered.
     std::weak_ptr<VarnelUnified::CommunicationHistoryServiceObserver> weak = observer;
-    std::weak_ptr<HistoryStore> weakStore = store();
-    MessageLoop::instance().post([observers = m_observers, weak, weakStore] {
-        auto target = weak.lock();
-        auto s = weakStore.lock();
-        if (!target || !s || !observers->contains(target)) return;
-        std::vector<std::shared_ptr<HistoryRecord>> records;
-        try {
-            records = s->all();
-        } catch (const HistoryStoreError& e) {
-            record("history.error", {{"message", e.what()}});
-        }
-        if (!records.empty()) target->OnCallEventsChanged(items(records), std::make_shared<ItemList>());
+    std::weak_ptr<Reporter> reporter = m_reporter;
+    storeThread()->load([observers = m_observers, weak, reporter](std::vector<std::shared_ptr<HistoryRecord>> records) {
+        auto r = reporter.lock();
+        if (!r || records.empty()) return;
+        r->post([observers, weak, added = items(records)] {
+            auto target = weak.lock();
+            if (!target || !observers->contains(target)) return;
+            target->OnCallEventsChanged(added, std::make_shared<ItemList>());
+        });
     });
 }
 
@@ -426,7 +561,7 @@ void CommunicationHistoryServiceImpl::saveCallHistory(
     VarnelUnified::CommunicationHistoryCallProtocolType protocol, std::uint32_t lineId) {
     auto rec = std::make_shared<HistoryRecord>();
     rec->entryKind = conference ? VarnelUnified::kEntryKindConferenceCall : VarnelUnified::kEntryKindCall;
-    rec->contacts = contacts ? contacts : std::make_shared<std::vector<std::shared_ptr<VarnelUnified::Contact>>>();
+    rec->contacts = ownCopy(contacts);
     rec->startTime = startTime;
     rec->endTime = endTime;
     rec->duration = duration;
@@ -438,15 +573,8 @@ void CommunicationHistoryServiceImpl::saveCallHistory(
     rec->protocolType = static_cast<std::int32_t>(protocol);
     rec->lineId = lineId;
     rec->read = callType != VarnelUnified::CommunicationHistoryCallType::Missed;
-    std::string error;
-    try {
-        store()->put({rec});
-    } catch (const HistoryStoreError& e) {
-        error = e.what();
-    }
     const auto first = rec->contacts->empty() ? nullptr : rec->contacts->front();
-    record("history.save", {{"id", error.empty() ? std::to_string(rec->id) : ""},
-                            {"contacts", std::to_string(rec->contacts->size())},
+    record("history.save", {{"contacts", std::to_string(rec->contacts->size())},
                             {"start", std::to_string(startTime)},
                             {"end", std::to_string(endTime)},
                             {"duration", std::to_string(duration)},
@@ -458,33 +586,30 @@ void CommunicationHistoryServiceImpl::saveCallHistory(
                             {"protocol", std::to_string(static_cast<int>(protocol))},
                             {"line", std::to_string(lineId)},
                             {"contact", first ? first->getDisplayName() : ""}});
-    if (!error.empty()) {
-        record("history.error", {{"message", error}});
-        return;
-    }
-    notify(items({rec}), std::make_shared<ItemList>(), Delivery::Queued);
+    HistoryWrite w;
+    w.kind = HistoryWrite::Kind::Save;
+    w.records = {rec};
+    write(std::move(w), Delivery::Queued);
 }
 
 void CommunicationHistoryServiceImpl::deleteEvents(VarnelUnified::HistoryIds ids) {
     auto list = idList(ids);
     record("history.delete", {{"ids", joinIds(list)}});
-    try {
-        auto removed = store()->remove(list);
-        if (!removed.empty()) notify(std::make_shared<ItemList>(), items(removed), Delivery::Queued);
-    } catch (const HistoryStoreError& e) {
-        record("history.error", {{"message", e.what()}});
-    }
+    if (list.empty()) return;
+    HistoryWrite w;
+    w.kind = HistoryWrite::Kind::Delete;
+    w.ids = std::move(list);
+    write(std::move(w), Delivery::Queued);
 }
 
 void CommunicationHistoryServiceImpl::markEventsRead(VarnelUnified::HistoryIds ids) {
     auto list = idList(ids);
     record("history.markRead", {{"ids", joinIds(list)}});
-    try {
-        auto changed = store()->markRead(list);
-        if (!changed.empty()) notify(items(changed), std::make_shared<ItemList>(), Delivery::Queued);
-    } catch (const HistoryStoreError& e) {
-        record("history.error", {{"message", e.what()}});
-    }
+    if (list.empty()) return;
+    HistoryWrite w;
+    w.kind = HistoryWrite::Kind::MarkRead;
+    w.ids = std::move(list);
+    write(std::move(w), Delivery::Queued);
 }
 
 void CommunicationHistoryServiceImpl::setLocalNumber(const std::string& number) {
@@ -493,33 +618,66 @@ void CommunicationHistoryServiceImpl::setLocalNumber(const std::string& number) 
     m_localNumber = number;
 }
 
+std::optional<HistoryStoreThread::Change> CommunicationHistoryServiceImpl::write(HistoryWrite w, Delivery delivery) {
+    auto thread = storeThread();
+    if (delivery == Delivery::Queued) {
+        thread->submit(std::move(w));
+        return std::nullopt;
+    }
+    auto change = thread->submitAndWait(std::move(w));
+    if (change && (!change->added.empty() || !change->removed.empty()))
+        notify(items(change->added), items(change->removed), Delivery::Now);
+    return change;
+}
+
 void CommunicationHistoryServiceImpl::add(std::vector<std::shared_ptr<HistoryRecord>> records) {
     std::erase(records, nullptr);
-    auto replaced = store()->put(records);
-    notify(items(records), items(replaced), Delivery::Now);
+    if (records.empty()) return;
+    HistoryWrite w;
+    w.kind = HistoryWrite::Kind::Add;
+    w.records = std::move(records);
+    write(std::move(w), Delivery::Now);
 }
 
 std::size_t CommunicationHistoryServiceImpl::update(std::vector<std::shared_ptr<HistoryRecord>> records) {
-    auto s = store();
-    std::erase_if(records, [&](const auto& r) { return !r || r->id == 0 || !s->find(r->id); });
+    std::erase_if(records, [](const auto& r) { return !r || r->id == 0; });
     if (records.empty()) return 0;
-    s->put(records);
-    notify(items(records), std::make_shared<ItemList>(), Delivery::Now);
-    return records.size();
+    HistoryWrite w;
+    w.kind = HistoryWrite::Kind::Update;
+    w.records = std::move(records);
+    auto change = write(std::move(w), Delivery::Now);
+    return change ? change->added.size() : 0;
 }
 
 void CommunicationHistoryServiceImpl::remove(const std::vector<std::int32_t>& ids) {
-    auto removed = store()->remove(ids);
-    if (!removed.empty()) notify(std::make_shared<ItemList>(), items(removed), Delivery::Now);
+    if (ids.empty()) return;
+    HistoryWrite w;
+    w.kind = HistoryWrite::Kind::Remove;
+    w.ids = ids;
+    write(std::move(w), Delivery::Now);
 }
 
 void CommunicationHistoryServiceImpl::change(std::vector<std::shared_ptr<HistoryRecord>> added,
                                              const std::vector<std::int32_t>& removedIds) {
     std::erase(added, nullptr);
-    auto s = store();
-    auto removed = s->remove(removedIds);
-    s->put(added);
-    notify(items(added), items(removed), Delivery::Now);
+    // Stored as two writes, reported as one change: the removals and the additions together.
+    auto thread = storeThread();
+    decltype(HistoryStoreThread::Change::removed) removedRecords;
+    decltype(HistoryStoreThread::Change::added) addedRecords;
+    if (!removedIds.empty()) {
+        HistoryWrite w;
+        w.kind = HistoryWrite::Kind::Remove;
+        w.ids = removedIds;
+        if (auto stored = thread->submitAndWait(std::move(w))) removedRecords = std::move(stored->removed);
+    }
+    if (!added.empty()) {
+        HistoryWrite w;
+        w.kind = HistoryWrite::Kind::Add;
+        w.records = std::move(added);
+        if (auto stored = thread->submitAndWait(std::move(w))) addedRecords = std::move(stored->added);
+    }
+    if (!addedRecords.empty() || !removedRecords.empty())
+        notify(items(addedRecords), items(removedRecords), Delivery::Now);
 }
 
 void CommunicationHistoryServiceImpl::deliver(VarnelUnified::HistoryItems added, VarnelUnified::HistoryItems removed) {
@@ -536,16 +694,18 @@ void CommunicationHistoryServiceImpl::notify(VarnelUnified::HistoryItems added, 
     auto deliver = [observers = m_observers, added, removed] {
         for (const auto& o : observers->snapshot()) o->OnCallEventsChanged(added, removed);
     };
-    if (delivery == Delivery::Now && MessageLoop::instance().isUiThread())
+    if (delivery == Delivery::Now && MessageLoop::instance().isUiThread() && !m_reporter->anyQueued())
         deliver();
     else
-        MessageLoop::instance().post(deliver);
+        m_reporter->post(deliver);
 }
 
-std::vector<std::shared_ptr<HistoryRecord>> CommunicationHistoryServiceImpl::records() const { return store()->all(); }
+std::vector<std::shared_ptr<HistoryRecord>> CommunicationHistoryServiceImpl::records() const {
+    return openStore()->all();
+}
 
 std::shared_ptr<HistoryRecord> CommunicationHistoryServiceImpl::storedRecord(std::int32_t id) const {
-    return store()->find(id);
+    return openStore()->find(id);
 }
 
 std::size_t CommunicationHistoryServiceImpl::observerCount() const { return m_observers->snapshot().size(); }
@@ -556,6 +716,28 @@ std::string CommunicationHistoryServiceImpl::localNumber() const {
 }
 
 void CommunicationHistoryServiceImpl::dropObservers() { m_observers->clear(); }
+
+HistoryStoreThread::State CommunicationHistoryServiceImpl::storeState() const { return storeThread()->state(); }
+
+void CommunicationHistoryServiceImpl::retryPendingWrites() { storeThread()->retryNow(); }
+
+void CommunicationHistoryServiceImpl::waitForStore() { storeThread()->waitUntilIdle(); }
+
+void CommunicationHistoryServiceImpl::setStoreBusyTimeout(int milliseconds) {
+    {
+        std::lock_guard lock(m_mutex);
+        m_storeOptions.busyTimeoutMs = milliseconds;
+    }
+    storeThread()->setBusyTimeout(milliseconds);
+}
+
+void CommunicationHistoryServiceImpl::setStoreRetryInterval(std::int64_t micros) {
+    {
+        std::lock_guard lock(m_mutex);
+        m_storeOptions.retryMicros = micros;
+    }
+    storeThread()->setRetryInterval(micros);
+}
 
 bool CommunicationHistoryServiceImpl::Observers::add(const Observer& observer) {
     std::lock_guard lock(m_mutex);

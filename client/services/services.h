@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "client/services/historystore.h"
+#include "client/services/historystorethread.h"
 #include "client/services/notifierimpl.h"
 #include "client/services/objects.h"
 #include "varnel/config.h"
@@ -190,20 +191,24 @@ private:
 
 // ---- communication history --------------------------------------------------------------------
 
-// Keeps its records in a HistoryStore (in memory unless told to use a file) and reports every change
-// to its observers on the UI thread. What the module asks of it is recorded in the transcript.
+// Keeps its records in a HistoryStore (in memory unless told to use a file), written on its store
+// thread (HistoryStoreThread), and reports every change to its observers on the UI thread, once,
+// when the database has it. A write the database refuses waits in the store's pending queue until
+// it is stored; the transcript says so ("history.pending"). What the module asks of it is recorded
+// in the transcript.
 class CommunicationHistoryServiceImpl : public VarnelUnified::CommunicationHistoryService {
 public:
     CommunicationHistoryServiceImpl();
+    ~CommunicationHistoryServiceImpl() override;
 
-    // Registering reports the stored records to the new observer as one added event, queued to the
-    // UI thread (nothing when the service had no records when the observer registered).
+    // Registering reports the stored records to the new observer as one added event, through the UI
+    // thread's queue once the store thread has read them (nothing when there are none).
     void registerObserver(
         const std::shared_ptr<VarnelUnified::CommunicationHistoryServiceObserver>& observer) override;
     void unregisterObserver(
         const std::shared_ptr<VarnelUnified::CommunicationHistoryServiceObserver>& observer) override;
-    // The module's writes. Each is stored at once and reported later through the UI thread's queue;
-    // a write the store refuses is recorded as "history.error" and reported to no one.
+    // The module's writes. Each returns at once; the store thread stores it and the change is
+    // reported later through the UI thread's queue ("history.saved" names a saved call's id).
     // Missed calls are saved unread, every other call read.
     void saveCallHistory(VarnelUnified::Contacts contacts, std::int64_t startTime, std::int64_t endTime,
                          std::int64_t duration, VarnelUnified::CommunicationHistoryCallType callType, bool conference,
@@ -216,18 +221,22 @@ public:
     void markEventsRead(VarnelUnified::HistoryIds ids) override;
     void setLocalNumber(const std::string& number) override;
 
-    // Switches to the store at `path` (a file, or HistoryStore::kInMemory for a fresh, empty one).
-    // Throws HistoryStoreError when the file is refused; the current store is kept then.
+    // Switches to the store at `path` (a file, or HistoryStore::kInMemory for a fresh, empty one),
+    // with the writes its pending journal still holds. Throws HistoryStoreError when the file (or
+    // its journal) is refused; the current store is kept then. A file that cannot be opened yet
+    // (another process holds it) is taken and tried again ("history.unavailable").
     void useDatabase(const std::string& path);
     std::string databasePath() const;
 
-    // Steering (tests, scripts). These report at once when called on the UI thread, else through
-    // its queue, and throw HistoryStoreError when the store refuses the write.
-    // add: stores the records (id 0 gets the next free id, written into the record) and reports
-    // them as added; a record replacing a stored one of the same id reports that one as removed.
+    // Steering (tests, scripts). Each waits for the store thread's try at it and reports at once
+    // when called on the UI thread (after any earlier report still queued), else through its queue.
+    // A write the database refuses waits in the pending queue and is reported once it is stored.
+    // add: stores the records (id 0 gets the next free id, written into the record when stored) and
+    // reports them as added; a record replacing a stored one of the same id reports that one as removed.
     void add(std::vector<std::shared_ptr<HistoryRecord>> records);
     // update: replaces stored records of the same ids and reports them as added only, the way the
-    // service reports records that changed. Records with unknown ids are skipped. Returns how many.
+    // service reports records that changed. Records with unknown ids are skipped. Returns how many
+    // were replaced (0 while the write waits in the pending queue).
     std::size_t update(std::vector<std::shared_ptr<HistoryRecord>> records);
     void remove(const std::vector<std::int32_t>& ids);
     // One change of several records, reported as one event: the records of `removedIds` are deleted
@@ -239,16 +248,30 @@ public:
     // The power-event notice, on the calling thread.
     void raisePowerEvent(std::int32_t event);
 
+    // Read on the calling thread; throw HistoryStoreError while the database cannot be opened.
     std::vector<std::shared_ptr<HistoryRecord>> records() const;  // stored records, in id order
     std::shared_ptr<HistoryRecord> storedRecord(std::int32_t id) const;
     std::size_t observerCount() const;
     std::string localNumber() const;
     void dropObservers();
 
+    // The store: what waits to be written and why; trying again now; waiting until the store thread
+    // has tried everything it has (what pumping the UI queue until idle does too).
+    HistoryStoreThread::State storeState() const;
+    void retryPendingWrites();
+    void waitForStore();
+    // How long a write waits for another connection's lock, and how long the store waits (on the
+    // client's clock) before it tries refused writes again.
+    void setStoreBusyTimeout(int milliseconds);
+    void setStoreRetryInterval(std::int64_t micros);
+
 private:
     enum class Delivery { Now, Queued };
+    class Reporter;
     void notify(VarnelUnified::HistoryItems added, VarnelUnified::HistoryItems removed, Delivery delivery);
-    std::shared_ptr<HistoryStore> store() const;
+    std::shared_ptr<HistoryStoreThread> storeThread() const;
+    std::shared_ptr<HistoryStore> openStore() const;  // throws while unavailable
+    std::optional<HistoryStoreThread::Change> write(HistoryWrite write, Delivery delivery);
 
     using Observer = std::shared_ptr<VarnelUnified::CommunicationHistoryServiceObserver>;
     // Shared with the reports queued to the UI thread, which may run after the service is gone.
@@ -266,8 +289,10 @@ private:
     };
 
     mutable std::mutex m_mutex;
-    std::shared_ptr<HistoryStore> m_store;
     std::shared_ptr<Observers> m_observers = std::make_shared<Observers>();
+    std::shared_ptr<Reporter> m_reporter;
+    HistoryStoreThread::Options m_storeOptions;
+    std::shared_ptr<HistoryStoreThread> m_thread;
     std::string m_localNumber;
 };
 

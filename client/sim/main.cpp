@@ -40,7 +40,8 @@ const char kUsage[] =
     "A script has one step per line: a verb and its values; # starts a comment. Each transcript line is\n"
     "one event: its kind, then its fields as key=value in a fixed order. Lines chsim adds start with >\n"
     "(the step) or # (notes). Exit status: 0 when every step worked, 1 when a step failed or an\n"
-    "expectation did not hold, 2 when the script or the command line is wrong.\n"
+    "expectation did not hold, 2 when the script or the command line is wrong, 3 when every step worked\n"
+    "but history writes still wait to be stored (chsim names them; the next run stores them).\n"
     "\n"
     "verbs (docs/scenarios.md has a worked example for each):\n";
 

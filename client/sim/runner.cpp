@@ -10,6 +10,7 @@
 #include "client/services/historystore.h"
 #include "client/sim/check.h"
 #include "client/sim/session.h"
+#include "client/services/storagefaults.h"
 #include "client/utils/popupmenus.h"
 #include "client/utils/timeformat.h"
 #include "client/win/clock.h"
@@ -51,6 +52,7 @@ Runner::Runner(RunOptions options) : m_options(std::move(options)) {
     client::lum::setTheme(L"SKIN_DEFAULT");
     client::lum::setHighContrast(false);
     client::Clock::instance().set(kScriptStartMicros);
+    client::storagefaults::failWrites(client::storagefaults::Fault::None);
     client::Clock::instance().setUtcOffsetMinutes(0);
     client::Transcript::instance().setListener([this](const client::Event& e) { onEvent(e); });
     m_client = std::make_unique<client::StandInClient>(
@@ -77,7 +79,11 @@ Runner::Runner(RunOptions options) : m_options(std::move(options)) {
 }
 
 Runner::~Runner() {
+    // A fault a script made lasts until the client is gone: the store's last try meets it too, and
+    // what it refuses stays in the pending journal for the next run.
     m_client.reset();
+    m_kept.clear();
+    client::storagefaults::failWrites(client::storagefaults::Fault::None);
     client::Transcript::instance().setListener(nullptr);
 }
 
@@ -134,6 +140,24 @@ std::vector<client::Event> Runner::lastStepEvents() const {
 std::vector<client::Event> Runner::allEvents() const {
     std::lock_guard lock(m_mutex);
     return m_events;
+}
+
+void Runner::keep(const std::string& name, std::shared_ptr<void> resource) {
+    m_kept.erase(name);
+    if (resource) m_kept[name] = std::move(resource);
+}
+
+std::string Runner::unsavedHistory() const {
+    auto history = m_client->services().history;
+    if (!history) return {};
+    const auto state = history->storeState();
+    if (state.pending == 0) return {};
+    std::string text = std::to_string(state.pending) + (state.pending == 1 ? " history write" : " history writes") +
+                       " not yet saved (" + client::faultText(state.fault) + "): ";
+    for (std::size_t i = 0; i < state.writes.size(); ++i) text += (i ? "; " : "") + state.writes[i];
+    text += state.journalled ? "; they are kept in " + history->databasePath() + "-pending for the next run"
+                             : "; they are lost when chsim ends";
+    return text;
 }
 
 std::filesystem::path Runner::inputPath(const std::string& name) const {
@@ -244,9 +268,14 @@ int Runner::run(std::string_view source) {
         }
         const char* what = outcome.kind == Outcome::Kind::Failed ? "expectation failed" : "error";
         err << m_options.scriptName << ":" << step.line << ": " << what << ": " << outcome.message << '\n';
+        if (auto unsaved = unsavedHistory(); !unsaved.empty()) err << m_options.scriptName << ": note: " << unsaved << '\n';
         return kRunFailed;
     }
     settle();
+    if (auto unsaved = unsavedHistory(); !unsaved.empty()) {
+        err << m_options.scriptName << ": error: " << unsaved << '\n';
+        return kRunUnsaved;
+    }
     return kRunPassed;
 }
 

@@ -50,6 +50,7 @@ std::string printedField(const std::string& kind, const std::string& key, const 
 constexpr int kRunPassed = 0;
 constexpr int kRunFailed = 1;     // a step failed or an expectation did not hold
 constexpr int kRunBadScript = 2;  // the script did not check; nothing ran
+constexpr int kRunUnsaved = 3;    // every step worked, but history writes still wait to be stored
 
 class Runner {
 public:
@@ -78,6 +79,12 @@ public:
     std::vector<client::Event> lastStepEvents() const;
     std::vector<client::Event> allEvents() const;
     static std::string printable(const client::Event& event);
+
+    // Keeps `resource` until the run ends (a lock a verb holds for another program); a resource of
+    // the same name is let go first. Null lets it go now.
+    void keep(const std::string& name, std::shared_ptr<void> resource);
+    // The history writes that wait to be stored, named for the user; empty when there are none.
+    std::string unsavedHistory() const;
 
     // 1, 2, 3, ... per counter name, for ids the client makes up (conversation ids).
     int next(const std::string& counter) { return ++m_counters[counter]; }
@@ -142,6 +149,7 @@ private:
     std::map<std::string, std::string> m_ids;
     std::map<std::string, std::size_t> m_marks;  // mark name to the first event after it
     std::unique_ptr<Batch> m_batch;
+    std::map<std::string, std::shared_ptr<void>> m_kept;
 };
 
 }  // namespace chsim

@@ -240,6 +240,22 @@ void showPopup(std::string& out) {
     out += items + "\n";
 }
 
+// Only while the store cannot keep up: writes that wait, or a database it cannot open yet.
+void showHistoryStore(Runner& runner, std::string& out) {
+    auto history = runner.services().history;
+    if (!history) return;
+    const auto state = history->storeState();
+    if (state.pending > 0) {
+        out += "history: " + std::to_string(state.pending) + (state.pending == 1 ? " record" : " records") +
+               " not yet saved (" + client::faultText(state.fault) + ")";
+        if (!state.journalled) out += ", kept in memory only";
+        out += "\n";
+    } else if (!state.available) {
+        out += std::string("history: the database is not open yet (") + client::faultText(state.fault) +
+               "), trying again\n";
+    }
+}
+
 }  // namespace
 
 std::vector<HWND> listRows(Runner& runner) {
@@ -274,6 +290,7 @@ std::string showText(Runner& runner) {
     }
     if (root || runner.detailParent()) showDetail(runner.detailParent(), out);
     showPopup(out);
+    showHistoryStore(runner, out);
     return out;
 }
 

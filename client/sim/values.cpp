@@ -118,8 +118,7 @@ std::optional<std::int64_t> parseDuration(std::string_view text) {
         else if (unit == "us") scale = 1;
         if (!number || scale == 0) return std::nullopt;
         if (*number > std::numeric_limits<std::int64_t>::max() / scale) return std::nullopt;
-        total += *number * scale;
-        if (total < 0) return std::nullopt;
+        if (__builtin_add_overflow(total, *number * scale, &total)) return std::nullopt;
     }
     return total;
 }
@@ -147,15 +146,17 @@ void civilFromDays(std::int64_t days, int& year, int& month, int& day) {
 
 std::int64_t TimeSpec::resolve(std::int64_t nowMicros, int utcOffsetMinutes) const {
     const std::int64_t offset = static_cast<std::int64_t>(utcOffsetMinutes) * kMinute;
+    const std::int64_t inDay = hour * kHour + minute * kMinute + second * kSecond;
     switch (kind) {
     case Kind::Relative: return saturatingAdd(nowMicros, micros);
     case Kind::Absolute: return micros;
-    case Kind::LocalDateTime:
-        return daysFromCivil(year, month, day) * kDay + hour * kHour + minute * kMinute + second * kSecond - offset;
+    case Kind::LocalDateTime: return daysFromCivil(year, month, day) * kDay + inDay - offset;
     case Kind::LocalTimeOfDay: {
-        std::int64_t local = nowMicros + offset;
-        std::int64_t days = floorDays(local);
-        return days * kDay + hour * kHour + minute * kMinute + second * kSecond - offset;
+        // The local day's midnight is `local` less its time of day.
+        const std::int64_t local = saturatingAdd(nowMicros, offset);
+        std::int64_t intoDay = local % kDay;
+        if (intoDay < 0) intoDay += kDay;
+        return saturatingSub(saturatingAdd(saturatingSub(local, intoDay), inDay), offset);
     }
     }
     return nowMicros;

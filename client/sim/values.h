@@ -30,7 +30,8 @@ struct TimeSpec {
     std::int64_t micros = 0;  // offset for Relative, the value for Absolute
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
 
-    // Microseconds since the epoch, given the clock's now and its offset from UTC in minutes.
+    // Microseconds since the epoch, given the clock's now and its offset from UTC in minutes; held
+    // at the ends of the 64-bit range when it lies beyond them.
     std::int64_t resolve(std::int64_t nowMicros, int utcOffsetMinutes) const;
 };
 std::optional<TimeSpec> parseTime(std::string_view text);
@@ -51,5 +52,9 @@ std::string lower(std::string_view text);
 // a + b and a - b, held at the int64 limits instead of overflowing (absurd times and durations).
 std::int64_t saturatingAdd(std::int64_t a, std::int64_t b);
 std::int64_t saturatingSub(std::int64_t a, std::int64_t b);
+
+// What the client's clock can be set to: 1970-01-01 00:00 to 9999-12-31 23:59:59.999999 UTC.
+constexpr std::int64_t kClockMinMicros = 0;
+constexpr std::int64_t kClockMaxMicros = 253402300799999999;
 
 }  // namespace chsim

@@ -1,9 +1,13 @@
 // The communication-history service's records as the client's history store holds them: added,
 // changed and removed behind the plug-in's back (another device, the server), and the store's file.
+#include <sqlite3.h>
+
 #include <algorithm>
+#include <climits>
 
 #include "client/record/transcript.h"
 #include "client/services/historystore.h"
+#include "client/services/storagefaults.h"
 #include "client/sim/party.h"
 #include "client/sim/runner.h"
 #include "client/win/clock.h"
@@ -30,6 +34,7 @@ void applyRecord(Runner& runner, const Args& a, client::HistoryRecord& r, bool f
     if (a.has("start")) r.startTime = a.time("start")->resolve(now, offset);
     if (a.has("end")) r.endTime = a.time("end")->resolve(now, offset);
     if (fresh) {
+        // Held at the ends of the range: a record may carry any times, a script has no overflow.
         if (!a.has("start")) r.startTime = saturatingSub(a.has("end") ? r.endTime : now, r.duration);
         if (!a.has("end")) r.endTime = saturatingAdd(r.startTime, r.duration);
         if (!a.has("read")) r.read = r.callType != static_cast<std::int32_t>(VarnelUnified::CommunicationHistoryCallType::Missed);
@@ -214,6 +219,75 @@ Outcome doDatabase(Runner& runner, const Step& step) {
     return Outcome::ok();
 }
 
+// Another program's connection that holds the write lock on the history file until let go.
+class HeldLock {
+public:
+    explicit HeldLock(const std::string& path) {
+        if (sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+            m_error = m_db ? sqlite3_errmsg(m_db) : "out of memory";
+            return;
+        }
+        sqlite3_busy_timeout(m_db, 2000);
+        char* error = nullptr;
+        if (sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, &error) != SQLITE_OK) m_error = error ? error : "?";
+        sqlite3_free(error);
+    }
+    ~HeldLock() {
+        if (!m_db) return;
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(m_db);
+    }
+    HeldLock(const HeldLock&) = delete;
+    HeldLock& operator=(const HeldLock&) = delete;
+    const std::string& error() const { return m_error; }
+
+private:
+    sqlite3* m_db = nullptr;
+    std::string m_error;
+};
+
+Outcome doFault(Runner& runner, const Step& step) {
+    auto h = history(runner);
+    if (!h) return noHistory();
+    namespace faults = client::storagefaults;
+    const std::string mode = step.args.choice("MODE");
+    const std::string path = h->databasePath();
+    if (mode != "off" && path == client::HistoryStore::kInMemory)
+        return Outcome::error("history fault: the history is in memory, where nothing fails; use --db FILE or "
+                              "history file FILE first");
+    runner.keep("history lock", nullptr);
+    faults::failWrites(faults::Fault::None);
+    const auto after = static_cast<std::uint64_t>(step.args.number("after", 0));
+    if (mode == "io") faults::failWrites(faults::Fault::IoError, after);
+    if (mode == "full") faults::failWrites(faults::Fault::DiskFull, after);
+    if (mode == "locked") {
+        auto lock = std::make_shared<HeldLock>(path);
+        if (!lock->error().empty()) return Outcome::error("history fault locked: " + lock->error());
+        runner.keep("history lock", lock);
+    }
+    client::record("client.historyFault", {{"fault", mode}});
+    runner.settle();
+    return Outcome::ok();
+}
+
+Outcome doRetry(Runner& runner, const Step&) {
+    auto h = history(runner);
+    if (!h) return noHistory();
+    client::record("client.historyRetry", {{"pending", std::to_string(h->storeState().pending)}});
+    h->retryPendingWrites();
+    runner.settle();
+    return Outcome::ok();
+}
+
+Outcome doBusyTimeout(Runner& runner, const Step& step) {
+    auto h = history(runner);
+    if (!h) return noHistory();
+    const std::int64_t ms = std::min<std::int64_t>(step.args.number("DURATION") / 1000, INT_MAX);
+    client::record("client.historyBusyTimeout", {{"ms", std::to_string(ms)}});
+    h->setStoreBusyTimeout(static_cast<int>(ms));
+    return Outcome::ok();
+}
+
 std::string checkRecord(const Args& a) {
     if (auto e = checkWord(a, "type", parseCallType, "missed, outgoing, incoming, none or a number"); !e.empty()) return e;
     if (auto e = checkWord(a, "kind", parseEntryKind, "call, conference, chat or a number"); !e.empty()) return e;
@@ -281,6 +355,29 @@ void addHistoryVerbs(std::vector<Verb>& verbs) {
                      "history file calls.sqlite",
                      {{"FILE", ArgType::Text, false, true, false, {}, "the file, or memory"}}, false, false,
                      doDatabase});
+    verbs.push_back({"history fault", group, "the history file starts (or stops) refusing writes",
+                     "io and full make every write to the file fail as a failing or full disk does (after= lets "
+                     "that many writes through first); locked holds the file's write lock as another program "
+                     "would, so each try waits for the store's busy timeout; off ends the fault. Refused writes "
+                     "wait in the store's pending queue (show says how many, and why) and are tried again on the "
+                     "next write, after 5 s on the clock, with history retry, and at the next start; a run that "
+                     "ends with writes still waiting exits with status 3. Needs a history file.",
+                     "history file calls.sqlite\nhistory fault locked\nhistory fault io after=2\nhistory fault off",
+                     {{"MODE", ArgType::Choice, false, true, false, {"off", "io", "full", "locked"},
+                       "off, io, full or locked"},
+                      {"after", ArgType::Integer, true, false, false, {}, "io, full: writes that still get through first"}},
+                     false, false, doFault, [](const Args& a) -> std::string {
+                         if (a.has("after") && a.number("after") < 0)
+                             return "after: expected a number of writes, got '" + a.text("after") + "'";
+                         return {};
+                     }});
+    verbs.push_back({"history retry", group, "the history store tries its waiting writes now", "",
+                     "history fault off\nhistory retry", {}, false, false, doRetry});
+    verbs.push_back({"history busy-timeout", group, "how long a write waits for another program's lock",
+                     "Each try at a locked file waits this long before it counts as refused (2 s at the start).",
+                     "history busy-timeout 100ms",
+                     {{"DURATION", ArgType::Duration, false, true, false, {}, "how long: 100ms, 2s"}}, false, false,
+                     doBusyTimeout});
 }
 
 void declareHistoryVerbs(Declarations& d) {
@@ -288,6 +385,8 @@ void declareHistoryVerbs(Declarations& d) {
     d.add("record update", {.batchable = true});
     d.add("record remove", {.batchable = true});
     d.add("history file", {});
+    // The store's faults and retries are the client's own: no plug-in needed.
+    for (const char* verb : {"history fault", "history retry", "history busy-timeout"}) d.add(verb, {});
 }
 
 }  // namespace chsim

@@ -127,6 +127,7 @@ Outcome doCallEnded(Runner& runner, const Step& step) {
     conversation->callType = *parseCallType(a.text("type"));
     std::int64_t end = a.has("end") ? a.time("end")->resolve(now, offset) : now;
     std::int64_t duration = a.number("duration", 0);
+    // Held at the ends of the range: a conversation may carry any times, a script has no overflow.
     std::int64_t start = a.has("start") ? a.time("start")->resolve(now, offset) : saturatingSub(end, duration);
     if (a.has("start") && !a.has("duration") && start > 0) duration = std::max<std::int64_t>(0, saturatingSub(end, start));
     conversation->endTime = end;

@@ -11,6 +11,12 @@
 namespace chsim {
 namespace {
 
+Outcome beyondClock(const char* verb, const std::string& value) {
+    return Outcome::error(std::string(verb) + ": " + value + " takes the clock beyond what it can show (" +
+                          formatLocalTime(kClockMinMicros, 0) + " to " + formatLocalTime(kClockMaxMicros, 0) +
+                          " UTC); the clock was left as it was");
+}
+
 Outcome doClock(Runner& runner, const Step& step) {
     auto& clock = client::Clock::instance();
     std::string when = step.args.text("TIME");
@@ -29,6 +35,7 @@ Outcome doClock(Runner& runner, const Step& step) {
             newest = std::max(newest, std::max(record->startTime, record->endTime));
         if (newest != INT64_MIN && newest > micros - span) micros = newest + span;
     }
+    if (micros < kClockMinMicros || micros > kClockMaxMicros) return beyondClock("clock", when);
     client::record("client.clock", {{"now", formatLocalTime(micros, clock.utcOffsetMinutes())},
                                     {"zone", formatUtcOffset(clock.utcOffsetMinutes())}});
     clock.set(micros);
@@ -48,8 +55,10 @@ Outcome doTimezone(Runner& runner, const Step& step) {
 Outcome doAdvance(Runner& runner, const Step& step) {
     auto& clock = client::Clock::instance();
     std::int64_t by = step.args.number("DURATION");
+    const std::int64_t target = saturatingAdd(clock.nowMicros(), by);
+    if (target > kClockMaxMicros) return beyondClock("advance", step.args.text("DURATION"));
     client::record("client.advance", {{"by", step.args.text("DURATION")},
-                                      {"now", formatLocalTime(clock.nowMicros() + by, clock.utcOffsetMinutes())}});
+                                      {"now", formatLocalTime(target, clock.utcOffsetMinutes())}});
     clock.advance(by);
     runner.settle(true);
     return Outcome::ok();

@@ -39,8 +39,32 @@ bool MessageLoop::runOne() {
 
 std::size_t MessageLoop::pumpUntilIdle() {
     std::size_t n = 0;
-    while (runOne()) ++n;
-    return n;
+    for (;;) {
+        while (runOne()) ++n;
+        waitForSources();
+        std::lock_guard lock(m_mutex);
+        if (m_queue.empty()) return n;
+    }
+}
+
+void MessageLoop::waitForSources() {
+    std::vector<std::shared_ptr<std::function<void()>>> sources;
+    {
+        std::lock_guard lock(m_mutex);
+        for (const auto& [id, wait] : m_sources) sources.push_back(wait);
+    }
+    for (const auto& wait : sources) (*wait)();
+}
+
+int MessageLoop::addWorkSource(std::function<void()> waitUntilIdle) {
+    std::lock_guard lock(m_mutex);
+    m_sources.emplace_back(m_nextSource, std::make_shared<std::function<void()>>(std::move(waitUntilIdle)));
+    return m_nextSource++;
+}
+
+void MessageLoop::removeWorkSource(int id) {
+    std::lock_guard lock(m_mutex);
+    std::erase_if(m_sources, [id](const auto& entry) { return entry.first == id; });
 }
 
 bool MessageLoop::pumpFor(std::chrono::milliseconds timeout) {

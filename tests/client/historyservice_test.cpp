@@ -1,11 +1,12 @@
-// The stand-in history service: what the module writes is stored, recorded in the transcript and
-// reported back later, on the UI thread; registration reports what is stored; a store on a file
-// carries the records over to the next run.
+// The stand-in history service: what the module writes is stored on the store thread, recorded in
+// the transcript and reported back later, on the UI thread; registration reports what is stored; a
+// store on a file carries the records over to the next run.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "client/record/transcript.h"
 #include "client/services/services.h"
@@ -91,12 +92,13 @@ TEST_F(HistoryService, ASavedCallIsStoredRecordedAndReportedLaterOnTheUiThread) 
     auto saves = client::Transcript::instance().events("history.save");
     ASSERT_EQ(saves.size(), 1u);
     const std::vector<std::pair<std::string, std::string>> expected = {
-        {"id", "1"},         {"contacts", "1"},    {"start", "1000000"}, {"end", "66000000"}, {"duration", "65000000"},
+        {"contacts", "1"},    {"start", "1000000"}, {"end", "66000000"}, {"duration", "65000000"},
         {"type", "1"},       {"conference", "1"},  {"number", "+49170"}, {"for", "Reception"}, {"numberType", "2"},
         {"protocol", "2"},   {"line", "3"},        {"contact", "Anna Alt"}};
     EXPECT_EQ(saves[0].fields, expected);
 
     pump();
+    EXPECT_EQ(client::Transcript::instance().count("history.saved", {{"id", "1"}}), 1u);
     ASSERT_EQ(observer->changes.size(), 1u);
     const auto& change = observer->changes[0];
     EXPECT_TRUE(change.onUiThread);
@@ -139,6 +141,7 @@ TEST_F(HistoryService, OnlyMissedCallsAreSavedUnread) {
         SCOPED_TRACE(static_cast<int>(c.type));
         service->saveCallHistory(nullptr, 0, 0, 0, c.type, false, "1", "", PhoneNumberType::Other,
                                  CommunicationHistoryCallProtocolType::Telephony, 1);
+        service->waitForStore();
         auto all = service->records();
         ASSERT_FALSE(all.empty());
         EXPECT_EQ(all.back()->read, c.read);
@@ -226,11 +229,15 @@ TEST_F(HistoryService, RegisteringReportsWhatIsStoredOnceAndOnlyToTheNewObserver
 TEST_F(HistoryService, TheFirstLoadIsWhatIsStoredWhenItArrives) {
     service->add({stored(), stored()});
     service->registerObserver(observer);
-    service->remove({1});  // before the first load has run
+    service->remove({1});  // before the first load has reached the observer
     pump();
-    ASSERT_EQ(observer->changes.size(), 2u);
-    EXPECT_EQ(ids(observer->changes[0].removed), (std::vector<std::int32_t>{1}));
-    EXPECT_EQ(ids(observer->changes[1].added), (std::vector<std::int32_t>{2})) << "no deleted record comes back";
+    // Whatever the first load held, the removal is reported after it: no deleted record comes back.
+    std::set<std::int32_t> shown;
+    for (const auto& change : observer->changes) {
+        for (auto id : ids(change.removed)) shown.erase(id);
+        for (auto id : ids(change.added)) shown.insert(id);
+    }
+    EXPECT_EQ(shown, (std::set<std::int32_t>{2}));
 }
 
 TEST_F(HistoryService, SteeringReportsAtOnceOnTheUiThread) {
@@ -315,26 +322,44 @@ TEST_F(HistoryServiceFile, ARefusedFileLeavesTheCurrentStoreInUse) {
     EXPECT_EQ(service->records().size(), 1u);
 }
 
-TEST_F(HistoryServiceFile, AWriteTheStoreRefusesIsRecordedAndNotReported) {
+void exec(const std::string& path, const char* sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    sqlite3_busy_timeout(db, 10'000);  // the store thread may be reading
+    char* error = nullptr;
+    int rc = sqlite3_exec(db, sql, nullptr, nullptr, &error);
+    std::string message = error ? error : "";
+    sqlite3_free(error);
+    sqlite3_close(db);
+    ASSERT_EQ(rc, SQLITE_OK) << message;
+}
+
+TEST_F(HistoryServiceFile, AWriteTheStoreRefusesWaitsAndIsReportedOnceItIsStored) {
     const std::string path = file("history.db");
     service->useDatabase(path);
     service->registerObserver(observer);
-    {
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-        const char* refuse =
-            "CREATE TRIGGER full BEFORE INSERT ON records BEGIN SELECT RAISE(ABORT, 'disk full'); END;";
-        ASSERT_EQ(sqlite3_exec(db, refuse, nullptr, nullptr, nullptr), SQLITE_OK);
-        sqlite3_close(db);
-    }
+    exec(path, "CREATE TRIGGER refuse BEFORE INSERT ON records BEGIN SELECT RAISE(ABORT, 'no room'); END;");
     service->saveCallHistory(nullptr, 1, 2, 1, CommunicationHistoryCallType::Outgoing, false, "+1", "",
                              PhoneNumberType::Other, CommunicationHistoryCallProtocolType::Telephony, 1);
     pump();
-    EXPECT_TRUE(observer->changes.empty());
-    EXPECT_EQ(client::Transcript::instance().count("history.save", {{"id", ""}, {"number", "+1"}}), 1u);
+    EXPECT_TRUE(observer->changes.empty()) << "nothing stored, nothing reported";
+    EXPECT_EQ(client::Transcript::instance().count("history.save", {{"number", "+1"}}), 1u);
+    EXPECT_EQ(client::Transcript::instance().count(
+                  "history.pending", {{"count", "1"}, {"reason", "database refused the write"}}),
+              1u);
     auto errors = client::Transcript::instance().events("history.error");
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_NE(errors[0].field("message").find("disk full"), std::string::npos) << errors[0].field("message");
+    EXPECT_NE(errors[0].field("message").find("no room"), std::string::npos) << errors[0].field("message");
+    EXPECT_EQ(service->storeState().pending, 1u);
+
+    exec(path, "DROP TRIGGER refuse;");
+    service->retryPendingWrites();
+    pump();
+    ASSERT_EQ(observer->changes.size(), 1u);
+    EXPECT_EQ(ids(observer->changes[0].added), (std::vector<std::int32_t>{1}));
+    EXPECT_EQ(client::Transcript::instance().count("history.pending", {{"count", "0"}}), 1u);
+    EXPECT_EQ(service->storeState().pending, 0u);
+    EXPECT_FALSE(fs::exists(path + "-pending")) << "the journal goes once nothing is pending";
 }
 
 }  // namespace

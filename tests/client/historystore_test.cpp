@@ -52,6 +52,7 @@ void writeAll(const std::string& path, const std::string& bytes) {
 void exec(const std::string& path, const std::string& sql) {
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    sqlite3_busy_timeout(db, 10'000);  // the store thread may be reading
     char* error = nullptr;
     int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
     std::string message = error ? error : "";
@@ -297,7 +298,7 @@ TEST_F(HistoryStoreFile, AFileOfOursKeepsItsRecordsAcrossRuns) {
     expectSame(*full, *all[0]);
     auto next = std::make_shared<HistoryRecord>();
     second.put({next});
-    EXPECT_EQ(next->id, 2);
+    EXPECT_EQ(next->id, 3) << "the deleted newest record's id is not handed out again";
 }
 
 TEST_F(HistoryStoreFile, AnEmptyFileBecomesAStore) {
@@ -382,6 +383,100 @@ TEST_F(HistoryStoreFile, FilesThatAreNotOursAreRefusedAndLeftUnchanged) {
 TEST_F(HistoryStoreFile, ADirectoryOrAMissingFolderIsAClearError) {
     EXPECT_THROW(HistoryStore(file("")), HistoryStoreError);
     EXPECT_THROW(HistoryStore(file("no/such/folder/history.db")), HistoryStoreError);
+}
+
+// A file of the first schema version, as earlier builds wrote it: ids were MAX(id)+1.
+void writeVersionOne(const std::string& path) {
+    exec(path, R"sql(
+CREATE TABLE records (id INTEGER PRIMARY KEY, entry_kind INTEGER NOT NULL, call_type INTEGER NOT NULL,
+    start_time INTEGER NOT NULL, end_time INTEGER NOT NULL, duration INTEGER NOT NULL, conference INTEGER NOT NULL,
+    remote_number BLOB NOT NULL, for_party BLOB NOT NULL, protocol_type INTEGER NOT NULL, line_id INTEGER NOT NULL,
+    number_type INTEGER NOT NULL, is_read INTEGER NOT NULL, hidden INTEGER NOT NULL, has_contacts INTEGER NOT NULL);
+CREATE TABLE contacts (record_id INTEGER NOT NULL, position INTEGER NOT NULL, present INTEGER NOT NULL,
+    display_name BLOB NOT NULL, uri BLOB NOT NULL, email BLOB NOT NULL, preferred_number BLOB NOT NULL,
+    presence_address BLOB NOT NULL, has_presence INTEGER NOT NULL, presence_state INTEGER NOT NULL,
+    presence_flags INTEGER NOT NULL, out_of_office BLOB NOT NULL, PRIMARY KEY (record_id, position)) WITHOUT ROWID;
+CREATE TABLE phone_numbers (record_id INTEGER NOT NULL, contact_position INTEGER NOT NULL, position INTEGER NOT NULL,
+    type INTEGER NOT NULL, number BLOB NOT NULL, PRIMARY KEY (record_id, contact_position, position)) WITHOUT ROWID;
+INSERT INTO records VALUES (4, 1, 1, 10, 20, 10, 0, CAST('+4930' AS BLOB), CAST('' AS BLOB), 2, 1, 1, 0, 0, 1);
+INSERT INTO records VALUES (9, 1, 3, 30, 40, 10, 0, CAST('+4940' AS BLOB), CAST('' AS BLOB), 2, 2, 4, 1, 0, 1);
+INSERT INTO contacts VALUES (9, 0, 1, CAST('Ada' AS BLOB), CAST('' AS BLOB), CAST('' AS BLOB), CAST('' AS BLOB),
+    CAST('' AS BLOB), 0, 0, 0, CAST('' AS BLOB));
+PRAGMA application_id = 1329809457;
+PRAGMA user_version = 1;
+)sql");
+}
+
+TEST_F(HistoryStoreFile, AFileOfTheFirstVersionIsReadAndNeverHandsOutAnIdTwice) {
+    const std::string path = file("v1.db");
+    writeVersionOne(path);
+    {
+        HistoryStore store(path);
+        auto all = store.all();
+        ASSERT_EQ(all.size(), 2u);
+        EXPECT_EQ(all[0]->id, 4);
+        EXPECT_EQ(all[0]->remoteNumber, "+4930");
+        EXPECT_EQ(all[1]->id, 9);
+        ASSERT_EQ(all[1]->contacts->size(), 1u);
+        EXPECT_EQ(all[1]->contacts->front()->getDisplayName(), "Ada");
+
+        store.remove({9});
+        auto next = std::make_shared<HistoryRecord>();
+        store.put({next});
+        EXPECT_EQ(next->id, 10) << "the deleted newest record's id stays used";
+        store.remove({10});
+    }
+    HistoryStore reopened(path);
+    auto next = std::make_shared<HistoryRecord>();
+    reopened.put({next});
+    EXPECT_EQ(next->id, 11) << "and across runs";
+}
+
+TEST_F(HistoryStoreFile, AFileOpenedForReadingOnlyIsNeverChanged) {
+    const std::string v1 = file("v1.db");
+    writeVersionOne(v1);
+    const std::string v2 = file("v2.db");
+    {
+        HistoryStore store(v2);
+        store.put({fullRecord()});
+    }
+    for (const auto& path : {v1, v2}) {
+        SCOPED_TRACE(path);
+        const std::string before = readAll(path);
+        {
+            HistoryStore store(path, HistoryStore::Access::ReadOnly);
+            EXPECT_FALSE(store.all().empty());
+            EXPECT_THROW(store.put({std::make_shared<HistoryRecord>()}), HistoryStoreError);
+        }
+        EXPECT_EQ(readAll(path), before) << "not migrated, not switched to WAL";
+        EXPECT_FALSE(fs::exists(path + "-wal"));
+        EXPECT_FALSE(fs::exists(path + "-shm"));
+    }
+}
+
+TEST_F(HistoryStoreFile, AnOpenFileIsInWalModeAndBackInARollbackJournalOnceClosed) {
+    const std::string path = file("history.db");
+    auto journalMode = [&] {
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+        std::string mode;
+        sqlite3_exec(
+            db, "PRAGMA journal_mode",
+            [](void* out, int, char** values, char**) {
+                *static_cast<std::string*>(out) = values[0] ? values[0] : "";
+                return 0;
+            },
+            &mode, nullptr);
+        sqlite3_close(db);
+        return mode;
+    };
+    {
+        HistoryStore store(path);
+        store.put({std::make_shared<HistoryRecord>()});
+        EXPECT_EQ(journalMode(), "wal");
+    }
+    EXPECT_EQ(journalMode(), "delete") << "readable where no -wal and -shm can be made";
+    EXPECT_FALSE(fs::exists(path + "-wal"));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "client/win/clock.h"
 #include "client/win/messageloop.h"
 #include "plugin/callhistoryplugin.h"
+#include "plugin/globals.h"
 
 namespace {
 
@@ -74,6 +75,10 @@ protected:
             pump();
             m_plugin->Release();
         }
+        // The module's globals live in this program: they let go of the services here, while the
+        // client's message loop still runs, not at exit.
+        g_communicationHistoryService.reset();
+        g_telephonyService.reset();
         client::MessageLoop::instance().discardPending();
         client::commandManager().removeForeignCommands();
         m_services->dropModuleReferences();
