@@ -249,10 +249,13 @@ void HistoryStoreThread::cycle() {
     std::optional<HistoryStoreError> failure;
     bool blocked = false;  // a write (or opening) was refused: what is queued now waits
     std::shared_ptr<HistoryStore> s = store();
-    if (!s) {
+    if (!s || m_reopen) {
+        // The store being replaced still serves reads meanwhile.
         try {
             s = open();
+            m_reopen = false;
         } catch (const HistoryStoreError& e) {
+            s = nullptr;
             failure = e;
             blocked = true;
             std::lock_guard lock(m_sync->mutex);
@@ -298,10 +301,7 @@ void HistoryStoreThread::cycle() {
             } catch (const HistoryStoreError& e) {
                 failure = e;
                 blocked = true;
-                if (reopenAfter(e.fault())) {
-                    std::lock_guard lock(m_sync->mutex);
-                    m_store.reset();
-                }
+                if (reopenAfter(e.fault())) m_reopen = true;
                 break;
             }
             bool tell = true;
@@ -381,7 +381,10 @@ void HistoryStoreThread::finishCycle(const std::optional<HistoryStoreError>& fai
         next.journalled = m_journal && std::all_of(m_queue.begin(), m_queue.end(),
                                                    [](const auto& q) { return q->write.sequence != 0; });
         if (m_journalError && next.pending > 0) next.journalDetail = m_journalError->what();
-        for (const auto& q : m_queue) next.writes.push_back(q->description);
+        for (const auto& q : m_queue) {
+            next.writes.push_back(q->description);
+            next.kinds.push_back(q->write.kind);
+        }
         if ((next.failing || !m_loads.empty()) && !m_refused)
             m_retryAt = Clock::instance().nowMicros() + m_options.retryMicros;
         m_state = next;

@@ -41,6 +41,7 @@ public:
         bool journalled = false;         // every pending write is in the journal beside the file
         std::string journalDetail;       // why the journal could not be written, when it could not
         std::vector<std::string> writes;  // the pending writes for the user, in order
+        std::vector<HistoryWrite::Kind> kinds;  // and what each of them is
     };
 
     // Told on the store thread, never under its lock, in the order things happened.
@@ -136,6 +137,7 @@ private:
     // Store thread only:
     std::optional<PendingJournal> m_journal;  // file databases only
     bool m_journalLoaded = false;
+    bool m_reopen = false;  // the store is opened again before the next try at a write
     std::optional<HistoryStoreError> m_journalError;  // the last journal write failed
     State m_reported;
     bool m_reportedOnce = false;

@@ -432,7 +432,7 @@ public:
         post([observers = m_observers, saved, added = items(change.added), removed = items(change.removed)] {
             if (!saved.empty()) record("history.saved", {{"id", saved}});
             if (added->empty() && removed->empty()) return;
-            for (const auto& o : observers->snapshot()) o->OnCallEventsChanged(added, removed);
+            observers->reportToAll(added, removed);
         });
     }
 
@@ -533,6 +533,12 @@ void CommunicationHistoryServiceImpl::registerObserver(
     const std::shared_ptr<VarnelUnified::CommunicationHistoryServiceObserver>& observer) {
     record("history.registerObserver", {});
     if (!observer || !m_observers->add(observer)) return;
+    RegisterTap tap;
+    {
+        std::lock_guard lock(m_mutex);
+        tap = m_registerTap;
+    }
+    if (tap) tap(observer.get());
     // The first load arrives later, like every report of the service: what is stored when the store
     // thread reads it, and only while the observer is still registered.
     std::weak_ptr<VarnelUnified::CommunicationHistoryServiceObserver> weak = observer;
@@ -543,7 +549,7 @@ void CommunicationHistoryServiceImpl::registerObserver(
         r->post([observers, weak, added = items(records)] {
             auto target = weak.lock();
             if (!target || !observers->contains(target)) return;
-            target->OnCallEventsChanged(added, std::make_shared<ItemList>());
+            observers->report(target, added, std::make_shared<ItemList>());
         });
     });
 }
@@ -691,9 +697,7 @@ void CommunicationHistoryServiceImpl::raisePowerEvent(std::int32_t event) {
 void CommunicationHistoryServiceImpl::notify(VarnelUnified::HistoryItems added, VarnelUnified::HistoryItems removed,
                                              Delivery delivery) {
     // Observers hear about changes on the UI thread only; those registered when the report runs.
-    auto deliver = [observers = m_observers, added, removed] {
-        for (const auto& o : observers->snapshot()) o->OnCallEventsChanged(added, removed);
-    };
+    auto deliver = [observers = m_observers, added, removed] { observers->reportToAll(added, removed); };
     if (delivery == Delivery::Now && MessageLoop::instance().isUiThread() && !m_reporter->anyQueued())
         deliver();
     else
@@ -764,6 +768,35 @@ std::vector<CommunicationHistoryServiceImpl::Observer> CommunicationHistoryServi
 void CommunicationHistoryServiceImpl::Observers::clear() {
     std::lock_guard lock(m_mutex);
     m_list.clear();
+}
+
+void CommunicationHistoryServiceImpl::Observers::setTap(ReportTap tap) {
+    std::lock_guard lock(m_mutex);
+    m_tap = std::move(tap);
+}
+
+void CommunicationHistoryServiceImpl::Observers::report(const Observer& observer,
+                                                        const VarnelUnified::HistoryItems& added,
+                                                        const VarnelUnified::HistoryItems& removed) const {
+    ReportTap tap;
+    {
+        std::lock_guard lock(m_mutex);
+        tap = m_tap;
+    }
+    if (tap) tap(observer.get(), added, removed);
+    observer->OnCallEventsChanged(added, removed);
+}
+
+void CommunicationHistoryServiceImpl::Observers::reportToAll(const VarnelUnified::HistoryItems& added,
+                                                             const VarnelUnified::HistoryItems& removed) const {
+    for (const auto& o : snapshot()) report(o, added, removed);
+}
+
+void CommunicationHistoryServiceImpl::setReportTap(ReportTap tap) { m_observers->setTap(std::move(tap)); }
+
+void CommunicationHistoryServiceImpl::setRegisterTap(RegisterTap tap) {
+    std::lock_guard lock(m_mutex);
+    m_registerTap = std::move(tap);
 }
 
 // ---- contacts, telemetry ----------------------------------------------------------------------

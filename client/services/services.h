@@ -255,6 +255,16 @@ public:
     std::string localNumber() const;
     void dropObservers();
 
+    // Sees every report an observer gets (first loads included), on the UI thread, just before the
+    // observer does: a reference model of the list can follow exactly what the module was told.
+    using ReportTap = std::function<void(const VarnelUnified::CommunicationHistoryServiceObserver* observer,
+                                         const VarnelUnified::HistoryItems& added,
+                                         const VarnelUnified::HistoryItems& removed)>;
+    void setReportTap(ReportTap tap);
+    // Sees every observer that registers, on the UI thread, before its first load is asked for.
+    using RegisterTap = std::function<void(const VarnelUnified::CommunicationHistoryServiceObserver* observer)>;
+    void setRegisterTap(RegisterTap tap);
+
     // The store: what waits to be written and why; trying again now; waiting until the store thread
     // has tried everything it has (what pumping the UI queue until idle does too).
     HistoryStoreThread::State storeState() const;
@@ -282,10 +292,16 @@ private:
         bool contains(const Observer& observer) const;
         std::vector<Observer> snapshot() const;
         void clear();
+        void setTap(ReportTap tap);
+        // Tells one observer (and the tap) of a change.
+        void report(const Observer& observer, const VarnelUnified::HistoryItems& added,
+                    const VarnelUnified::HistoryItems& removed) const;
+        void reportToAll(const VarnelUnified::HistoryItems& added, const VarnelUnified::HistoryItems& removed) const;
 
     private:
         mutable std::mutex m_mutex;
         std::vector<Observer> m_list;
+        ReportTap m_tap;
     };
 
     mutable std::mutex m_mutex;
@@ -294,6 +310,7 @@ private:
     HistoryStoreThread::Options m_storeOptions;
     std::shared_ptr<HistoryStoreThread> m_thread;
     std::string m_localNumber;
+    RegisterTap m_registerTap;
 };
 
 // ---- contacts, presence, telemetry ------------------------------------------------------------

@@ -160,6 +160,13 @@ std::string Runner::unsavedHistory() const {
     return text;
 }
 
+void Runner::forgetEvents() {
+    std::lock_guard lock(m_mutex);
+    m_events.clear();
+    m_events.shrink_to_fit();
+    m_stepStart = 0;
+}
+
 std::filesystem::path Runner::inputPath(const std::string& name) const {
     std::filesystem::path p(name);
     return p.is_absolute() ? p : m_options.scriptDir / p;

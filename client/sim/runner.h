@@ -78,6 +78,8 @@ public:
     // since the run began.
     std::vector<client::Event> lastStepEvents() const;
     std::vector<client::Event> allEvents() const;
+    // Lets go of the events recorded so far (a long run that checks as it goes keeps memory flat).
+    void forgetEvents();
     static std::string printable(const client::Event& event);
 
     // Keeps `resource` until the run ends (a lock a verb holds for another program); a resource of
