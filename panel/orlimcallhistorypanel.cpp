@@ -268,6 +268,13 @@ OrlimCallHistoryItem* OrlimCallHistoryPanel::rowOf(HWND itemWindow) const {
     return static_cast<OrlimCallHistoryItem*>(m_listCtrl.GetItemData(itemWindow));
 }
 
+bool OrlimCallHistoryPanel::isListedRow(const OrlimCallHistoryItem* row) const {
+    // A row holds its slot exactly while its record's id leads to its window.
+    if (!row->GetRecord()) return false;
+    auto found = m_rowsById.find(row->GetRecord()->getId());
+    return found != m_rowsById.end() && found->second == row->m_hWnd && lumIsWindow(row->m_hWnd);
+}
+
 void OrlimCallHistoryPanel::forgetSelected(OrlimCallHistoryItem* row) {
     std::erase(m_currentSelection, row);
     std::erase(m_previousSelection, row);
@@ -405,7 +412,6 @@ void OrlimCallHistoryPanel::DeleteRowsById(const VarnelUnified::HistoryItems& re
         if (found == m_rowsById.end()) continue;
         targets.insert(found->second);
         order.emplace_back(found->second, id);
-        m_rowsById.erase(found);
     }
     if (order.empty()) return;
     std::unordered_map<HWND, std::size_t> slots;
@@ -414,6 +420,9 @@ void OrlimCallHistoryPanel::DeleteRowsById(const VarnelUnified::HistoryItems& re
         if (targets.count(m_rows[i].window) && lumIsWindow(m_rows[i].window)) slots.try_emplace(m_rows[i].window, i);
     bool any = false;
     for (const auto& [window, id] : order) {
+        // The id leaves the index as its slot leaves the walk: rows still to go stay rows till then.
+        if (auto indexed = m_rowsById.find(id); indexed != m_rowsById.end() && indexed->second == window)
+            m_rowsById.erase(indexed);
         auto found = slots.find(window);
         if (found == slots.end()) continue;
         RowSlot& slot = m_rows[found->second];

@@ -202,6 +202,8 @@ private:
     void SetFocusTo(HWND window);
     OrlimCallHistoryItem* rowOf(HWND itemWindow) const;
     void forgetSelected(OrlimCallHistoryItem* row);
+    // Whether the row is one of m_rows that ForEachRow visits.
+    bool isListedRow(const OrlimCallHistoryItem* row) const;
     // Deletes the rows of several removed records at once: one lookup per record, one pass over the
     // rows at the end, the list items deleted in the records' order.
     void DeleteRowsById(const VarnelUnified::HistoryItems& removed);

@@ -218,6 +218,14 @@ void OrlimCallHistoryPanel::MarkAllRead() {
 
 std::vector<OrlimCallHistoryItem*> OrlimCallHistoryPanel::GetSelectedRows() const {
     std::vector<OrlimCallHistoryItem*> selected;
+    // One selected item (a click) or none: no need to visit every row.
+    const int count = m_listCtrl.GetSelectedCount();
+    if (count == 0) return selected;
+    if (count == 1) {
+        OrlimCallHistoryItem* row = rowOf(m_listCtrl.GetSelectedItem());
+        if (row && isListedRow(row) && (row->GetStyle() & WS_VISIBLE) && row->GetSel()) selected.push_back(row);
+        return selected;
+    }
     ForEachRow([&](OrlimCallHistoryItem* row) {
         if ((row->GetStyle() & WS_VISIBLE) && row->GetSel()) selected.push_back(row);
     });
