@@ -92,7 +92,10 @@ void CLumListCtrlView::State::settle(bool place) {
 void CLumListCtrlView::State::placeItems() {
     placeDirty = false;
     float y = 0;
+    placedOrder.clear();
+    placedOrder.reserve(count);
     forEachItem([&](Window& w) {
+        placedOrder.push_back(w.handle);
         w.x = 0;
         w.y = y - scrollPos;
         if (w.style & WS_VISIBLE) y += w.h;
@@ -286,6 +289,7 @@ void CLumListCtrlView::State::dropItems() {
     // The items' windows stay with their parent; the list only gives up its references.
     std::vector<HWND> all = itemList();
     selectedSet.clear();
+    placedOrder.clear();
     first = last = nullptr;
     count = 0;
     heightSum = 0;
