@@ -360,6 +360,7 @@ OrlimCallHistoryItem* OrlimCallHistoryPanel::AddRow(const std::shared_ptr<Varnel
                                : static_cast<std::size_t>(index);
     m_rows.insert(m_rows.begin() + static_cast<std::ptrdiff_t>(at), RowSlot{row->m_hWnd, row});
     m_rowsById[record->getId()] = row->m_hWnd;
+    m_unfilteredRows.insert(row->m_hWnd);
     if (isUnseen(row)) ++m_unseenRows;
     row->ShowWindow(TRUE);
     row->SetMultiline(m_multiline);
@@ -390,6 +391,7 @@ int OrlimCallHistoryPanel::DeleteRowById(const std::shared_ptr<VarnelUnified::Co
         }
         OrlimCallHistoryItem* row = it->row;
         m_rows.erase(it);
+        RowLeavesFilters(row, target);
         if (isUnseen(row)) --m_unseenRows;
         if (!row->GetRecord() || static_cast<std::int64_t>(row->GetRecord()->getId()) != id) return -1;
         // Forget the row before the list gives up its last reference to it.
@@ -431,6 +433,7 @@ void OrlimCallHistoryPanel::DeleteRowsById(const VarnelUnified::HistoryItems& re
         // The slot leaves the walk now: the toolkit lets the row go before the window is gone.
         slot.row = nullptr;
         any = true;
+        RowLeavesFilters(row, window);
         if (isUnseen(row)) --m_unseenRows;
         if (!row->GetRecord() || static_cast<std::int64_t>(row->GetRecord()->getId()) != id) continue;
         forgetSelected(row);
@@ -572,6 +575,9 @@ void OrlimCallHistoryPanel::DeleteAllRows() {
     m_rowsById.clear();
     m_rows.clear();
     m_unseenRows = 0;
+    m_filterPassDone = false;
+    m_passingRows = 0;
+    m_unfilteredRows.clear();
     m_listCtrl.DeleteAllItems();
 }
 
