@@ -361,6 +361,7 @@ OrlimCallHistoryItem* OrlimCallHistoryPanel::AddRow(const std::shared_ptr<Varnel
     m_rows.insert(m_rows.begin() + static_cast<std::ptrdiff_t>(at), RowSlot{row->m_hWnd, row});
     m_rowsById[record->getId()] = row->m_hWnd;
     m_unfilteredRows.insert(row->m_hWnd);
+    m_rowStartTimes.insert(row->GetStartTime());
     if (isUnseen(row)) ++m_unseenRows;
     row->ShowWindow(TRUE);
     row->SetMultiline(m_multiline);
@@ -578,6 +579,7 @@ void OrlimCallHistoryPanel::DeleteAllRows() {
     m_filterPassDone = false;
     m_passingRows = 0;
     m_unfilteredRows.clear();
+    m_rowStartTimes.clear();
     m_listCtrl.DeleteAllItems();
 }
 

@@ -207,7 +207,7 @@ private:
     bool isListedRow(const OrlimCallHistoryItem* row) const;
     // Whether the row passes the kind and line filters as they are set now.
     bool MatchesFilters(const OrlimCallHistoryItem* row) const;
-    // A row leaves m_rows: the count of rows passing the filters follows.
+    // A row leaves m_rows: the count of rows passing the filters and the start times follow.
     void RowLeavesFilters(const OrlimCallHistoryItem* row, HWND window);
     // Deletes the rows of several removed records at once: one lookup per record, one pass over the
     // rows at the end, the list items deleted in the records' order.
@@ -235,6 +235,8 @@ private:
     std::int32_t m_passLineFilter = 0;
     std::size_t m_passingRows = 0;
     std::unordered_set<HWND> m_unfilteredRows;
+    // The start times of the rows of m_rows, so that the next expiry is known without a walk.
+    std::multiset<std::int64_t> m_rowStartTimes;
     HWND m_emptyStateView = nullptr;
     HWND m_titleContainer = nullptr;
     HWND m_listContainer = nullptr;

@@ -204,6 +204,8 @@ bool OrlimCallHistoryPanel::MatchesFilters(const OrlimCallHistoryItem* row) cons
 }
 
 void OrlimCallHistoryPanel::RowLeavesFilters(const OrlimCallHistoryItem* row, HWND window) {
+    if (row)
+        if (auto it = m_rowStartTimes.find(row->GetStartTime()); it != m_rowStartTimes.end()) m_rowStartTimes.erase(it);
     if (m_unfilteredRows.erase(window)) return;
     // Passing is worked out with the filters of the last pass, which are the ones still set then.
     if (m_filterPassDone && m_passKindFilter == m_kindFilter && m_passLineFilter == m_lineFilter && row &&
