@@ -93,9 +93,7 @@ void CLumListCtrlView::State::placeItems() {
     placeDirty = false;
     float y = 0;
     placedOrder.clear();
-    placedOrder.reserve(count);
     forEachItem([&](Window& w) {
-        placedOrder.push_back(w.handle);
         w.x = 0;
         w.y = y - scrollPos;
         if (w.style & WS_VISIBLE) y += w.h;

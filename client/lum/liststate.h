@@ -38,7 +38,8 @@ struct CLumListCtrlView::State {
     bool bulkChanged = false;
     // The selected items, kept as the selection changes, so that a click does not visit every item.
     std::unordered_set<HWND> selectedSet;
-    // The items in list order as placeItems last placed them; current while placeDirty is false.
+    // The items in list order, made when a hit test first needs them after placeItems (which
+    // empties it); current while placeDirty is false.
     std::vector<HWND> placedOrder;
 
     // The item's window record when `item` is an item of this list, else null.

@@ -455,7 +455,9 @@ HWND hitIn(const Window& w, POINTF point, POINTF origin) {
     const POINTF at = w.native ? POINTF{0, 0} : POINTF{origin.x + w.x, origin.y + w.y};
     if (!w.native && (point.x < at.x || point.x >= at.x + w.w || point.y < at.y || point.y >= at.y + w.h))
         return nullptr;
-    const CLumListCtrlView::State* list = w.hostOf;
+    CLumListCtrlView::State* list = w.hostOf;
+    if (list && !list->placeDirty && list->placedOrder.size() != list->count && w.childCount == list->count)
+        list->placedOrder = list->itemList();
     if (list && !list->placeDirty && list->placedOrder.size() == list->count && w.childCount == list->count) {
         // Only the list's items are in it, placed top-down without overlapping: the one under the
         // point is found by its place, as walking them all from the last would find it.
