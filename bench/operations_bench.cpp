@@ -74,6 +74,20 @@ void BM_SelectRow(benchmark::State& state) {
     }
 }
 
+// One record added on top of a full list while records expire after a number of days that none
+// has reached yet.
+void BM_AddOnTopWithExpiry(benchmark::State& state) {
+    auto tab = fullTab(static_cast<int>(state.range(0)), false,
+                       [](chtest::Session& s) { s.services().config->set("Callhistory_Expire_Days", "1000"); });
+    int nextId = static_cast<int>(state.range(0)) + 1;
+    for (auto _ : state) {
+        tab->deliver(makeRecords(1, nextId++));
+        state.PauseTiming();
+        client::Transcript::instance().clear();
+        state.ResumeTiming();
+    }
+}
+
 // Every other record removed in one history change.
 void BM_DeleteHalf(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
@@ -257,6 +271,7 @@ const bool registered = [] {
     };
     const Entry entries[] = {
         {"BM_SelectRow", BM_SelectRow, false, benchmark::kMicrosecond},
+        {"BM_AddOnTopWithExpiry", BM_AddOnTopWithExpiry, false, benchmark::kMicrosecond},
         {"BM_DeleteOne", BM_DeleteOne, false, benchmark::kMicrosecond},
         {"BM_DeleteHalf", BM_DeleteHalf, true, benchmark::kMillisecond},
         {"BM_Expiry", BM_Expiry, true, benchmark::kMillisecond},

@@ -268,6 +268,13 @@ OrlimCallHistoryItem* OrlimCallHistoryPanel::rowOf(HWND itemWindow) const {
     return static_cast<OrlimCallHistoryItem*>(m_listCtrl.GetItemData(itemWindow));
 }
 
+bool OrlimCallHistoryPanel::isListedRow(const OrlimCallHistoryItem* row) const {
+    // A row holds its slot exactly while its record's id leads to its window.
+    if (!row->GetRecord()) return false;
+    auto found = m_rowsById.find(row->GetRecord()->getId());
+    return found != m_rowsById.end() && found->second == row->m_hWnd && lumIsWindow(row->m_hWnd);
+}
+
 void OrlimCallHistoryPanel::forgetSelected(OrlimCallHistoryItem* row) {
     std::erase(m_currentSelection, row);
     std::erase(m_previousSelection, row);
@@ -353,6 +360,8 @@ OrlimCallHistoryItem* OrlimCallHistoryPanel::AddRow(const std::shared_ptr<Varnel
                                : static_cast<std::size_t>(index);
     m_rows.insert(m_rows.begin() + static_cast<std::ptrdiff_t>(at), RowSlot{row->m_hWnd, row});
     m_rowsById[record->getId()] = row->m_hWnd;
+    m_unfilteredRows.insert(row->m_hWnd);
+    m_rowStartTimes.insert(row->GetStartTime());
     if (isUnseen(row)) ++m_unseenRows;
     row->ShowWindow(TRUE);
     row->SetMultiline(m_multiline);
@@ -383,6 +392,7 @@ int OrlimCallHistoryPanel::DeleteRowById(const std::shared_ptr<VarnelUnified::Co
         }
         OrlimCallHistoryItem* row = it->row;
         m_rows.erase(it);
+        RowLeavesFilters(row, target);
         if (isUnseen(row)) --m_unseenRows;
         if (!row->GetRecord() || static_cast<std::int64_t>(row->GetRecord()->getId()) != id) return -1;
         // Forget the row before the list gives up its last reference to it.
@@ -405,7 +415,6 @@ void OrlimCallHistoryPanel::DeleteRowsById(const VarnelUnified::HistoryItems& re
         if (found == m_rowsById.end()) continue;
         targets.insert(found->second);
         order.emplace_back(found->second, id);
-        m_rowsById.erase(found);
     }
     if (order.empty()) return;
     std::unordered_map<HWND, std::size_t> slots;
@@ -414,6 +423,9 @@ void OrlimCallHistoryPanel::DeleteRowsById(const VarnelUnified::HistoryItems& re
         if (targets.count(m_rows[i].window) && lumIsWindow(m_rows[i].window)) slots.try_emplace(m_rows[i].window, i);
     bool any = false;
     for (const auto& [window, id] : order) {
+        // The id leaves the index as its slot leaves the walk: rows still to go stay rows till then.
+        if (auto indexed = m_rowsById.find(id); indexed != m_rowsById.end() && indexed->second == window)
+            m_rowsById.erase(indexed);
         auto found = slots.find(window);
         if (found == slots.end()) continue;
         RowSlot& slot = m_rows[found->second];
@@ -422,6 +434,7 @@ void OrlimCallHistoryPanel::DeleteRowsById(const VarnelUnified::HistoryItems& re
         // The slot leaves the walk now: the toolkit lets the row go before the window is gone.
         slot.row = nullptr;
         any = true;
+        RowLeavesFilters(row, window);
         if (isUnseen(row)) --m_unseenRows;
         if (!row->GetRecord() || static_cast<std::int64_t>(row->GetRecord()->getId()) != id) continue;
         forgetSelected(row);
@@ -563,6 +576,10 @@ void OrlimCallHistoryPanel::DeleteAllRows() {
     m_rowsById.clear();
     m_rows.clear();
     m_unseenRows = 0;
+    m_filterPassDone = false;
+    m_passingRows = 0;
+    m_unfilteredRows.clear();
+    m_rowStartTimes.clear();
     m_listCtrl.DeleteAllItems();
 }
 

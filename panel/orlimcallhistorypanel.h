@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "host/iorlimhubtabhost.h"
@@ -202,6 +203,12 @@ private:
     void SetFocusTo(HWND window);
     OrlimCallHistoryItem* rowOf(HWND itemWindow) const;
     void forgetSelected(OrlimCallHistoryItem* row);
+    // Whether the row is one of m_rows that ForEachRow visits.
+    bool isListedRow(const OrlimCallHistoryItem* row) const;
+    // Whether the row passes the kind and line filters as they are set now.
+    bool MatchesFilters(const OrlimCallHistoryItem* row) const;
+    // A row leaves m_rows: the count of rows passing the filters and the start times follow.
+    void RowLeavesFilters(const OrlimCallHistoryItem* row, HWND window);
     // Deletes the rows of several removed records at once: one lookup per record, one pass over the
     // rows at the end, the list items deleted in the records' order.
     void DeleteRowsById(const VarnelUnified::HistoryItems& removed);
@@ -221,6 +228,15 @@ private:
     std::unordered_map<std::int64_t, HWND> m_rowsById;
     // The rows of m_rows that count towards the badge, kept as rows come, go and are viewed.
     LONG m_unseenRows = 0;
+    // What the last full filter pass left: the filters it ran with, how many rows passed them, and
+    // the rows added since, which a pass with the same filters is left to look at.
+    bool m_filterPassDone = false;
+    std::int32_t m_passKindFilter = 0;
+    std::int32_t m_passLineFilter = 0;
+    std::size_t m_passingRows = 0;
+    std::unordered_set<HWND> m_unfilteredRows;
+    // The start times of the rows of m_rows, so that the next expiry is known without a walk.
+    std::multiset<std::int64_t> m_rowStartTimes;
     HWND m_emptyStateView = nullptr;
     HWND m_titleContainer = nullptr;
     HWND m_listContainer = nullptr;

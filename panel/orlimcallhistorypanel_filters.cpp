@@ -155,20 +155,29 @@ void OrlimCallHistoryPanel::ApplyFilters(bool refresh) {
         return;
     }
     lumShowWindow(m_emptyStateView, FALSE);
-    bool anyShown = false;
-    const std::int32_t kindType =
-        (m_kindFilter >= 0 && m_kindFilter < static_cast<std::int32_t>(std::size(kKindCallType))) ? kKindCallType[m_kindFilter]
-                                                                                                   : -1;
+    if (!refresh && m_filterPassDone && m_passKindFilter == m_kindFilter && m_passLineFilter == m_lineFilter) {
+        // The filters did not change: only the rows added since the last pass can be new to them.
+        // They are looked at in list order, as the full pass would, and the walk ends at the last.
+        std::size_t left = m_unfilteredRows.size();
+        if (left > 0)
+            for (const RowSlot& slot : m_rows) {
+                if (!slot.row || !lumIsWindow(slot.window)) continue;
+                if (!m_unfilteredRows.erase(slot.window)) continue;
+                if (MatchesFilters(slot.row)) ++m_passingRows;
+                else slot.row->ShowWindow(FALSE);
+                if (--left == 0) break;
+            }
+        m_unfilteredRows.clear();
+        lumShowWindow(m_emptyStateView, m_passingRows > 0 ? FALSE : TRUE);
+        return;
+    }
+    std::size_t passing = 0;
     ForEachRow([&](OrlimCallHistoryItem* row) {
-        const auto& record = row->GetRecord();
-        const bool matches = record && !record->isHidden() &&
-                             (m_kindFilter == 0 || record->getCallType() == kindType) &&
-                             (m_lineFilter == 0 || record->getLineId() == static_cast<std::uint32_t>(m_lineFilter));
-        if (!matches) {
+        if (!MatchesFilters(row)) {
             row->ShowWindow(FALSE);
             return;
         }
-        anyShown = true;
+        ++passing;
         if (refresh) {
             row->UpdateTimeText();
             row->UpdateLineIcon();
@@ -177,7 +186,31 @@ void OrlimCallHistoryPanel::ApplyFilters(bool refresh) {
             row->ShowWindow(TRUE);
         }
     });
-    lumShowWindow(m_emptyStateView, anyShown ? FALSE : TRUE);
+    m_filterPassDone = true;
+    m_passKindFilter = m_kindFilter;
+    m_passLineFilter = m_lineFilter;
+    m_passingRows = passing;
+    m_unfilteredRows.clear();
+    lumShowWindow(m_emptyStateView, passing > 0 ? FALSE : TRUE);
+}
+
+bool OrlimCallHistoryPanel::MatchesFilters(const OrlimCallHistoryItem* row) const {
+    const std::int32_t kindType =
+        (m_kindFilter >= 0 && m_kindFilter < static_cast<std::int32_t>(std::size(kKindCallType))) ? kKindCallType[m_kindFilter]
+                                                                                                   : -1;
+    const auto& record = row->GetRecord();
+    return record && !record->isHidden() && (m_kindFilter == 0 || record->getCallType() == kindType) &&
+           (m_lineFilter == 0 || record->getLineId() == static_cast<std::uint32_t>(m_lineFilter));
+}
+
+void OrlimCallHistoryPanel::RowLeavesFilters(const OrlimCallHistoryItem* row, HWND window) {
+    if (row)
+        if (auto it = m_rowStartTimes.find(row->GetStartTime()); it != m_rowStartTimes.end()) m_rowStartTimes.erase(it);
+    if (m_unfilteredRows.erase(window)) return;
+    // Passing is worked out with the filters of the last pass, which are the ones still set then.
+    if (m_filterPassDone && m_passKindFilter == m_kindFilter && m_passLineFilter == m_lineFilter && row &&
+        MatchesFilters(row) && m_passingRows > 0)
+        --m_passingRows;
 }
 
 void OrlimCallHistoryPanel::UpdateEmptyStateText() {
@@ -218,6 +251,14 @@ void OrlimCallHistoryPanel::MarkAllRead() {
 
 std::vector<OrlimCallHistoryItem*> OrlimCallHistoryPanel::GetSelectedRows() const {
     std::vector<OrlimCallHistoryItem*> selected;
+    // One selected item (a click) or none: no need to visit every row.
+    const int count = m_listCtrl.GetSelectedCount();
+    if (count == 0) return selected;
+    if (count == 1) {
+        OrlimCallHistoryItem* row = rowOf(m_listCtrl.GetSelectedItem());
+        if (row && isListedRow(row) && (row->GetStyle() & WS_VISIBLE) && row->GetSel()) selected.push_back(row);
+        return selected;
+    }
     ForEachRow([&](OrlimCallHistoryItem* row) {
         if ((row->GetStyle() & WS_VISIBLE) && row->GetSel()) selected.push_back(row);
     });

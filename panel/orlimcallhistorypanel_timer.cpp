@@ -39,8 +39,11 @@ void OrlimCallHistoryPanel::UpdatePanelTimer() {
     const std::int64_t now = _time64(nullptr);
     std::uint64_t nextTick = kNoTick;
 
-    if (m_expiryDays != 0) {
-        const std::int64_t lifetime = static_cast<std::int64_t>(m_expiryDays) * kSecondsPerDay;
+    const std::int64_t lifetime = static_cast<std::int64_t>(m_expiryDays) * kSecondsPerDay;
+    if (m_expiryDays != 0 && !m_rowStartTimes.empty() && *m_rowStartTimes.begin() > now - lifetime) {
+        // The oldest row has not expired, so none has: the next expiry is the oldest row's.
+        nextTick = static_cast<std::uint64_t>(*m_rowStartTimes.begin() + lifetime);
+    } else if (m_expiryDays != 0) {
         VarnelUnified::HistoryIds expired;
         ForEachRow([&](OrlimCallHistoryItem* row) {
             const std::int64_t started = row->GetStartTime();

@@ -92,6 +92,7 @@ void CLumListCtrlView::State::settle(bool place) {
 void CLumListCtrlView::State::placeItems() {
     placeDirty = false;
     float y = 0;
+    placedOrder.clear();
     forEachItem([&](Window& w) {
         w.x = 0;
         w.y = y - scrollPos;
@@ -153,7 +154,8 @@ void CLumListCtrlView::State::itemDestroyed(HWND item) {
     unlink(*w);
     if (focusItem == item) focusItem = nullptr;
     if (anchor == item) anchor = nullptr;
-    bool wasSelected = object && object->GetSel();
+    const bool inSelection = selectedSet.erase(item) > 0;
+    bool wasSelected = inSelection || (object && object->GetSel());
     releaseItem(*w);
     if (wasSelected && !tearingDown) {
         if (bulk) bulkChanged = true;
@@ -170,16 +172,35 @@ void CLumListCtrlView::State::releaseItem(Window& item) {
 }
 
 bool CLumListCtrlView::State::setSelection(const std::vector<HWND>& selected, HWND focus) {
+    // Only the items that leave or join the selection are touched.
+    std::unordered_set<HWND> wanted;
+    wanted.reserve(selected.size());
+    for (HWND h : selected)
+        if (Window* w = itemWindow(h); w && w->itemObject) wanted.insert(h);
+    std::vector<HWND> leaving;
+    for (HWND h : selectedSet)
+        if (!wanted.count(h)) leaving.push_back(h);
+    std::vector<HWND> joining;
+    for (HWND h : wanted)
+        if (!selectedSet.count(h)) joining.push_back(h);
     bool changed = false;
-    const std::unordered_set<HWND> wanted(selected.begin(), selected.end());
-    forEachItem([&](Window& w) {
-        if (!w.itemObject) return;
-        int want = wanted.count(w.handle) ? 1 : 0;
-        if (w.itemObject->GetSel() != want) {
-            w.itemObject->SetSel(want);
+    for (HWND h : leaving) {
+        selectedSet.erase(h);
+        Window* w = itemWindow(h);
+        if (w && w->itemObject && w->itemObject->GetSel() != 0) {
+            w->itemObject->SetSel(0);
             changed = true;
         }
-    });
+    }
+    for (HWND h : joining) {
+        Window* w = itemWindow(h);
+        if (!w || !w->itemObject) continue;
+        selectedSet.insert(h);
+        if (w->itemObject->GetSel() != 1) {
+            w->itemObject->SetSel(1);
+            changed = true;
+        }
+    }
     if (focus != focusItem) {
         HWND old = focusItem;
         focusItem = focus;
@@ -199,10 +220,16 @@ void CLumListCtrlView::State::updateStates(HWND old) {
 }
 
 std::vector<HWND> CLumListCtrlView::State::selectedItems() const {
+    if (selectedSet.size() <= 1) return {selectedSet.begin(), selectedSet.end()};
+    // Several: in list order, stopping at the last one.
     std::vector<HWND> out;
-    forEachItem([&](Window& w) {
-        if (w.itemObject && w.itemObject->GetSel()) out.push_back(w.handle);
-    });
+    out.reserve(selectedSet.size());
+    for (HWND h = first; h && out.size() < selectedSet.size();) {
+        Window* w = win(h);
+        if (!w) break;
+        if (selectedSet.count(h)) out.push_back(h);
+        h = w->itemNext;
+    }
     return out;
 }
 
@@ -259,6 +286,8 @@ void CLumListCtrlView::State::detachWindows() {
 void CLumListCtrlView::State::dropItems() {
     // The items' windows stay with their parent; the list only gives up its references.
     std::vector<HWND> all = itemList();
+    selectedSet.clear();
+    placedOrder.clear();
     first = last = nullptr;
     count = 0;
     heightSum = 0;
@@ -359,6 +388,7 @@ HWND CLumListCtrlView::InsertItem(const LumListItemInfo& info, int index, BOOL) 
     }
     w->itemObject = info.item;
     s.link(*w, before);
+    if (info.item && info.item->GetSel()) s.selectedSet.insert(root);
     if (info.item) info.item->m_list = this;
 
     announceTree(root, info.item);
@@ -439,18 +469,17 @@ void CLumListCtrlView::ClearSelection() {
 
 HWND CLumListCtrlView::GetSelectedItem() const {
     const State& s = *m_state;
-    if (Window* w = s.itemWindow(s.focusItem); w && w->itemObject && w->itemObject->GetSel()) return s.focusItem;
-    HWND found = nullptr;
-    for (HWND h = s.first; h && !found;) {
+    if (s.selectedSet.count(s.focusItem)) return s.focusItem;
+    if (s.selectedSet.size() <= 1) return s.selectedSet.empty() ? nullptr : *s.selectedSet.begin();
+    for (HWND h = s.first; h;) {
+        if (s.selectedSet.count(h)) return h;
         Window* w = win(h);
-        if (!w) break;
-        if (w->itemObject && w->itemObject->GetSel()) found = h;
-        h = w->itemNext;
+        h = w ? w->itemNext : nullptr;
     }
-    return found;
+    return nullptr;
 }
 
-int CLumListCtrlView::GetSelectedCount() const { return static_cast<int>(m_state->selectedItems().size()); }
+int CLumListCtrlView::GetSelectedCount() const { return static_cast<int>(m_state->selectedSet.size()); }
 
 BOOL CLumListCtrlView::KeyNavigate(UINT virtualKey) {
     State& s = *m_state;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <unordered_set>
 #include <vector>
 
 #include "client/lum/windowtree.h"
@@ -35,6 +36,11 @@ struct CLumListCtrlView::State {
     bool tearingDown = false;
     bool bulk = false;         // DeleteAllItems: one notification at the end
     bool bulkChanged = false;
+    // The selected items, kept as the selection changes, so that a click does not visit every item.
+    std::unordered_set<HWND> selectedSet;
+    // The items in list order, made when a hit test first needs them after placeItems (which
+    // empties it); current while placeDirty is false.
+    std::vector<HWND> placedOrder;
 
     // The item's window record when `item` is an item of this list, else null.
     client::lum::Window* itemWindow(HWND item) const;

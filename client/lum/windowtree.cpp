@@ -92,6 +92,7 @@ void link(Window& child, HWND parent) {
     if (Window* last = win(p->lastChild)) last->next = child.handle;
     else p->firstChild = child.handle;
     p->lastChild = child.handle;
+    ++p->childCount;
 }
 
 void unlink(Window& child) {
@@ -100,6 +101,7 @@ void unlink(Window& child) {
     else if (p) p->firstChild = child.next;
     if (Window* next = win(child.next)) next->prev = child.prev;
     else if (p) p->lastChild = child.prev;
+    if (p && p->childCount) --p->childCount;
     child.parent = child.prev = child.next = nullptr;
 }
 
@@ -255,6 +257,7 @@ bool destroyTree(HWND root) {
             if (!self || !child) break;
             if (!win(child)) {
                 self->firstChild = self->lastChild = nullptr;
+                self->childCount = 0;
                 break;
             }
             if (!destroyTree(child))
@@ -445,17 +448,38 @@ void setVisible(Window& window, bool visible) {
 }
 
 namespace {
-HWND hitIn(const Window& w, POINTF point) {
+// `origin` is where w's parent sits in the native host: a list's host has many items, and each
+// would otherwise walk up its ancestors for its rectangle.
+HWND hitIn(const Window& w, POINTF point, POINTF origin) {
     if (!(w.style & WS_VISIBLE)) return nullptr;
-    RECTF r = hostRect(w);
-    if (!w.native && (point.x < r.left || point.x >= r.right || point.y < r.top || point.y >= r.bottom))
+    const POINTF at = w.native ? POINTF{0, 0} : POINTF{origin.x + w.x, origin.y + w.y};
+    if (!w.native && (point.x < at.x || point.x >= at.x + w.w || point.y < at.y || point.y >= at.y + w.h))
         return nullptr;
-    for (HWND c = w.lastChild; c;) {
-        Window* cw = win(c);
-        if (!cw) break;
-        if (!cw->native)
-            if (HWND hit = hitIn(*cw, point)) return hit;
-        c = cw->prev;
+    CLumListCtrlView::State* list = w.hostOf;
+    if (list && !list->placeDirty && list->placedOrder.size() != list->count && w.childCount == list->count)
+        list->placedOrder = list->itemList();
+    if (list && !list->placeDirty && list->placedOrder.size() == list->count && w.childCount == list->count) {
+        // Only the list's items are in it, placed top-down without overlapping: the one under the
+        // point is found by its place, as walking them all from the last would find it.
+        const auto& order = list->placedOrder;
+        const float y = point.y - at.y;
+        auto after = std::upper_bound(order.begin(), order.end(), y, [](float value, HWND h) {
+            const Window* item = win(h);
+            return item && value < item->y;
+        });
+        // Hidden items sit where the next one starts and the one before ends there: only the last
+        // item starting at or above the point can hold it.
+        if (after != order.begin())
+            if (const Window* item = win(*(after - 1)); item && item->parent == w.handle)
+                if (HWND hit = hitIn(*item, point, at)) return hit;
+    } else {
+        for (HWND c = w.lastChild; c;) {
+            Window* cw = win(c);
+            if (!cw) break;
+            if (!cw->native)
+                if (HWND hit = hitIn(*cw, point, at)) return hit;
+            c = cw->prev;
+        }
     }
     // Static texts and pictures take no pointer input, as on Windows.
     if (!w.native && w.cls == WindowClass::Static) return nullptr;
@@ -472,7 +496,7 @@ HWND windowAt(HWND native, POINTF point) {
     Window* w = win(native);
     if (!w) return nullptr;
     if (point.x < 0 || point.y < 0 || point.x >= w->w || point.y >= w->h) return nullptr;
-    return hitIn(*w, point);
+    return hitIn(*w, point, POINTF{0, 0});
 }
 
 std::wstring attrText(const Window& window, AttrId id) {

@@ -45,6 +45,7 @@ struct Window {
     HWND lastChild = nullptr;
     HWND prev = nullptr;
     HWND next = nullptr;
+    std::size_t childCount = 0;
     std::shared_ptr<const ResourceModel> model;
     const Entry* entry = nullptr;
     HINSTANCE module = nullptr;

@@ -237,6 +237,27 @@ TEST_F(ListTest, MoveListScrollsAndHitTestFindsTheVisibleItem) {
     EXPECT_EQ(m_list.HitTest(POINTF{10, 40}), nullptr);
 }
 
+TEST_F(ListTest, APointerClickSelectsTheItemUnderItWhereverItWasInsertedAndWhatIsHidden) {
+    std::vector<HWND> items;
+    for (int i = 0; i < 12; ++i) items.push_back(add());
+    HWND front = add(0), middle = add(3);
+    lumShowWindow(items[1], FALSE);
+    std::vector<HWND> shown{front, items[0], middle};
+    for (int i = 2; i < 12; ++i) shown.push_back(items[static_cast<std::size_t>(i)]);
+    m_list.MoveList(0, 56);
+    struct Case {
+        float y;
+        std::size_t expected;  // index into `shown`
+    };
+    const Case cases[] = {{28 + 5, 1}, {28 + 56, 2}, {28 + 56 - 0.5f, 1}, {28 + 56 * 2 + 30, 3}, {28 + 56 * 7 + 5, 8}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.y);
+        EXPECT_NE(client::lum::clickAt(host(), POINTF{10, c.y}), nullptr);
+        EXPECT_EQ(m_list.GetSelectedItem(), shown[c.expected]);
+        EXPECT_EQ(m_list.GetSelectedCount(), 1);
+    }
+}
+
 TEST_F(ListTest, WheelScrollsTheBoxUnderThePointer) {
     for (int i = 0; i < 20; ++i) add();
     EXPECT_TRUE(client::lum::wheelAt(host(), POINTF{50, 200}, 2));

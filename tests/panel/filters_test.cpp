@@ -208,6 +208,25 @@ TEST_F(FiltersTest, AHistoryChangeHidesExcludedRowsButDoesNotReshowHiddenOnes) {
     EXPECT_EQ(visibleNames(), (Names{L"missed-2", L"missed-1"}));
 }
 
+TEST_F(FiltersTest, UnderAFilterTheEmptyStateFollowsTheRowsThatPassAsTheHistoryChanges) {
+    chooseKind(res::kIdKindItemOutgoing);
+    add({makeRecord({.id = 7, .name = "missed-new", .callType = 1})});
+    EXPECT_EQ(visibleNames(), (Names{L"out-1"}));
+    EXPECT_FALSE(isVisible(control(res::kIdEmptyView)));
+    add({makeRecord({.id = 8, .name = "out-new", .callType = 2})});
+    add({makeRecord({.id = 2, .name = "out-1", .callType = 1})});  // now a missed call
+    EXPECT_EQ(visibleNames(), (Names{L"out-new"}));
+    EXPECT_FALSE(isVisible(control(res::kIdEmptyView)));
+    remove({8});
+    EXPECT_TRUE(visibleNames().empty());
+    EXPECT_TRUE(isVisible(control(res::kIdEmptyView))) << "no row passes the filter any more";
+    add({makeRecord({.id = 9, .name = "out-9", .callType = 2})});
+    EXPECT_EQ(visibleNames(), (Names{L"out-9"}));
+    EXPECT_FALSE(isVisible(control(res::kIdEmptyView)));
+    chooseKind(res::kIdKindItemAll);
+    EXPECT_EQ(visibleNames().size(), 6u);
+}
+
 TEST_F(FiltersTest, AHiddenRecordIsNeverShown) {
     add({makeRecord({.id = 6, .name = "secret", .hidden = true})});
     chooseKind(res::kIdKindItemMissed);

@@ -99,6 +99,20 @@ TEST_F(RefreshTest, ARecordExpiringBeforeMidnightArmsTheTickForItsExpiry) {
     EXPECT_EQ(storedIds(), (std::vector<std::int32_t>{2}));
 }
 
+TEST_F(RefreshTest, TheTickIsArmedForTheOldestRecordStillListed) {
+    add({makeRecord({.id = 1, .name = "first", .startUs = kNow - 30 * kDay + kHour}),
+         makeRecord({.id = 2, .name = "second", .startUs = kNow - 30 * kDay + 3 * kHour}),
+         makeRecord({.id = 3, .name = "third", .startUs = kNow - 30 * kDay + 2 * kHour})});
+    remove({1});
+    add({makeRecord({.id = 3, .name = "third", .startUs = kNow - 30 * kDay + 5 * kHour})});  // replaced
+    Session::clearTranscript();
+    setExpiryDays("30");
+    EXPECT_EQ(timerSettings(), std::vector<std::string>{"setting the timer to: 10800"});
+    advance(3 * kHour);
+    EXPECT_EQ(storedIds(), (std::vector<std::int32_t>{3}));
+    EXPECT_EQ(timerSettings(), (std::vector<std::string>{"setting the timer to: 10800", "setting the timer to: 7200"}));
+}
+
 TEST_F(RefreshTest, WithoutExpiryTheTickComesAtMidnightAndHistoryChangesDoNotReArmIt) {
     Session::clearTranscript();
     add({makeRecord({.id = 1, .name = "Ada", .startUs = kNow - kHour})});
