@@ -57,18 +57,21 @@ TEST_F(AvatarNotifyTest, ChangesFromAnotherThreadAreDrawnOnTheUiThread) {
 
 TEST_F(AvatarNotifyTest, NotificationsRacingTheRowsRemovalRunNothingAfterIt) {
     auto contact = addPerson();
-    std::atomic<bool> stop{false};
+    // A bounded run of changes, so that pumping the UI queue until it is idle always ends; the row
+    // goes while they still arrive.
+    constexpr int kRounds = 2000;
+    std::atomic<int> raised{0};
     std::thread raiser([&] {
-        while (!stop) {
+        for (int i = 0; i < kRounds; ++i) {
             contact->presence->changed->raise();
             contact->photoChanged->raise();
             contact->displayNameChanged->raise();
+            ++raised;
         }
     });
-    for (int i = 0; i < 20; ++i) client().pump();
+    while (raised < kRounds / 10) client().pump();
     remove({1});
-    for (int i = 0; i < 20; ++i) client().pump();
-    stop = true;
+    while (raised < kRounds) client().pump();
     raiser.join();
     client().pump();
     EXPECT_TRUE(rows().empty());
