@@ -1,6 +1,7 @@
 // Scripts give contacts photos and presence and change them later: what is wrong with a photo is
 // said at its line, a person's photo survives the history store, portraits are real images.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -21,7 +22,8 @@ class ChsimContacts : public ::testing::Test {
 protected:
     void SetUp() override {
         m_dir = fs::temp_directory_path() /
-                ("chsim-contacts-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+                ("chsim-contacts-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+                 std::to_string(::getpid()));
         fs::remove_all(m_dir);
         fs::create_directories(m_dir);
     }

@@ -1,6 +1,7 @@
 // Snapshot drawing: fills, clips, SVG and PNG pictures (frames, nine-grid slices), text and missing
 // pictures, read back pixel by pixel from the written PNG.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cairo.h>
 
@@ -84,7 +85,9 @@ render::Item picture(render::Rect r, const std::vector<unsigned char>& bytes, co
     return item;
 }
 
-fs::path outputFile(const char* name) { return fs::temp_directory_path() / (std::string("chrender-") + name + ".png"); }
+fs::path outputFile(const char* name) {
+    return fs::temp_directory_path() / (std::string("chrender-") + name + "-" + std::to_string(::getpid()) + ".png");
+}
 
 TEST(Snapshot, DrawsFillsPicturesAndTextWhereTheSceneSaysAndClips) {
     const std::string svg =

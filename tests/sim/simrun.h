@@ -3,6 +3,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <sstream>
@@ -36,13 +37,14 @@ inline ScriptRun runScript(const std::string& script, chsim::RunOptions options 
     return run;
 }
 
-// A fresh folder named after the running test.
+// A fresh folder named after the running test and its process, so that suites run side by side on
+// one machine keep apart.
 class TempDir {
 public:
     explicit TempDir(const std::string& prefix = "chsim-test") {
         const auto* test = ::testing::UnitTest::GetInstance();
         m_path = std::filesystem::temp_directory_path() /
-                 (prefix + "-" + std::to_string(test->random_seed()) + "-" + test->current_test_info()->name());
+                 (prefix + "-" + test->current_test_info()->name() + "-" + std::to_string(::getpid()));
         std::filesystem::remove_all(m_path);
         std::filesystem::create_directories(m_path);
     }
