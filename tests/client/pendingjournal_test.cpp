@@ -12,6 +12,7 @@
 #include "client/services/pendingjournal.h"
 #include "client/services/services.h"
 #include "client/win/messageloop.h"
+#include "tests/support/records.h"
 
 namespace {
 
@@ -19,6 +20,7 @@ namespace fs = std::filesystem;
 using client::ContactData;
 using client::HistoryRecord;
 using client::HistoryWrite;
+using chtest::expectSame;
 using client::PendingJournal;
 using client::PhoneNumberData;
 using client::PresenceData;
@@ -61,53 +63,6 @@ std::shared_ptr<HistoryRecord> everyField() {
     return r;
 }
 
-void expectSame(const HistoryRecord& want, const HistoryRecord& got) {
-    EXPECT_EQ(got.id, want.id);
-    EXPECT_EQ(got.entryKind, want.entryKind);
-    EXPECT_EQ(got.callType, want.callType);
-    EXPECT_EQ(got.startTime, want.startTime);
-    EXPECT_EQ(got.endTime, want.endTime);
-    EXPECT_EQ(got.duration, want.duration);
-    EXPECT_EQ(got.conference, want.conference);
-    EXPECT_EQ(got.remoteNumber, want.remoteNumber);
-    EXPECT_EQ(got.forParty, want.forParty);
-    EXPECT_EQ(got.protocolType, want.protocolType);
-    EXPECT_EQ(got.lineId, want.lineId);
-    EXPECT_EQ(got.numberType, want.numberType);
-    EXPECT_EQ(got.read, want.read);
-    EXPECT_EQ(got.hidden, want.hidden);
-    ASSERT_EQ(got.contacts == nullptr, want.contacts == nullptr);
-    if (!want.contacts) return;
-    ASSERT_EQ(got.contacts->size(), want.contacts->size());
-    for (std::size_t i = 0; i < want.contacts->size(); ++i) {
-        SCOPED_TRACE("contact " + std::to_string(i));
-        const auto& w = (*want.contacts)[i];
-        const auto& g = (*got.contacts)[i];
-        ASSERT_EQ(g == nullptr, w == nullptr);
-        if (!w) continue;
-        EXPECT_EQ(g->getDisplayName(), w->getDisplayName());
-        EXPECT_EQ(g->getUri(), w->getUri());
-        EXPECT_EQ(g->getEmailAddress(), w->getEmailAddress());
-        EXPECT_EQ(g->getPreferredPhoneNumber(), w->getPreferredPhoneNumber());
-        EXPECT_EQ(g->getPresenceAddress(), w->getPresenceAddress());
-        auto wn = w->getPhoneNumbers();
-        auto gn = g->getPhoneNumbers();
-        ASSERT_EQ(gn->size(), wn->size());
-        for (std::size_t k = 0; k < wn->size(); ++k) {
-            EXPECT_EQ((*gn)[k]->getType(), (*wn)[k]->getType());
-            EXPECT_EQ((*gn)[k]->getNumber(), (*wn)[k]->getNumber());
-        }
-        ASSERT_EQ(g->getPresence() == nullptr, w->getPresence() == nullptr);
-        if (!w->getPresence()) continue;
-        EXPECT_EQ(g->getPresence()->getState(), w->getPresence()->getState());
-        EXPECT_EQ(g->getPresence()->isInMeeting(), w->getPresence()->isInMeeting());
-        EXPECT_EQ(g->getPresence()->isInCalendarEvent(), w->getPresence()->isInCalendarEvent());
-        EXPECT_EQ(g->getPresence()->isPresenting(), w->getPresence()->isPresenting());
-        EXPECT_EQ(g->getPresence()->isOnCall(), w->getPresence()->isOnCall());
-        EXPECT_EQ(g->getPresence()->hasAlert(), w->getPresence()->hasAlert());
-        EXPECT_EQ(g->getPresence()->getOutOfOfficeText(), w->getPresence()->getOutOfOfficeText());
-    }
-}
 
 class JournalFile : public ::testing::Test {
 protected:
