@@ -135,6 +135,14 @@ private:
     std::vector<std::string> m_failures;
 };
 
+// Once the fault is gone, the three writes the tests make are in: record 1 deleted, 2 marked read,
+// 3 saved and reported once.
+void expectWritesStored(Checks& c, Observer& observer) {
+    c.expect(observer.ids() == std::set<std::int32_t>{2, 3}, "deleted 1, saved 3");
+    c.expect(observer.isRead(2), "2 is read");
+    c.expect(observer.additions[3] == 1, "3 reported once");
+}
+
 // A second process holding a lock on the file until released.
 class Locker {
 public:
@@ -283,9 +291,7 @@ TEST_F(HistoryFaults, AReadOnlyFileIsShownAndItsWritesWaitUntilItCanBeWritten) {
                     ::chmod(path.c_str(), 0644);
                     service.retryPendingWrites();
                     pump();
-                    c.expect(observer->ids() == std::set<std::int32_t>{2, 3}, "deleted 1, saved 3");
-                    c.expect(observer->isRead(2), "2 is read");
-                    c.expect(observer->additions[3] == 1, "3 reported once");
+                    expectWritesStored(c, *observer);
                     c.expect(count("history.saved", {{"id", "3"}}) == 1, "history.saved id=3");
                     c.expect(count("history.pending", {{"count", "0"}}) == 1, "told when all is stored");
                     c.expect(service.storeState().pending == 0, "nothing waits");
@@ -321,9 +327,7 @@ TEST_F(HistoryFaults, AReadOnlyFolderKeepsTheWritesInMemoryUntilItCanBeWritten) 
                     ::chmod(dir.c_str(), 0755);
                     service.retryPendingWrites();
                     pump();
-                    c.expect(observer->ids() == std::set<std::int32_t>{2, 3}, "deleted 1, saved 3");
-                    c.expect(observer->isRead(2), "2 is read");
-                    c.expect(observer->additions[3] == 1, "3 reported once");
+                    expectWritesStored(c, *observer);
                     c.expect(count("history.pending", {{"count", "0"}}) == 1, "told when all is stored");
                 }),
                 ::testing::ExitedWithCode(0), "");
@@ -477,9 +481,7 @@ TEST_F(HistoryFaults, AFullDiskKeepsTheWritesUntilThereIsRoom) {
                     ::setrlimit(RLIMIT_FSIZE, &limit);
                     service.retryPendingWrites();
                     pump();
-                    c.expect(observer->ids() == std::set<std::int32_t>{2, 3}, "deleted 1, saved 3");
-                    c.expect(observer->isRead(2), "2 is read");
-                    c.expect(observer->additions[3] == 1, "3 reported once");
+                    expectWritesStored(c, *observer);
                     c.expect(count("history.pending", {{"count", "0"}}) == 1, "told when all is stored");
                 }),
                 ::testing::ExitedWithCode(0), "");
