@@ -85,7 +85,10 @@ HRESULT HubTabHost::setBadgeCount(ULONG hubId, LONG pluginId, LONG count) {
                            {"count", std::to_string(count)}});
     std::lock_guard lock(m_mutex);
     for (auto& t : m_tabs)
-        if (t.hubId == hubId && t.pluginId == pluginId) t.badgeCount = count;
+        if (t.hubId == hubId && t.pluginId == pluginId) {
+            t.badgeCount = count;
+            t.badgeSequence = ++m_sequence;
+        }
     return S_OK;
 }
 
@@ -101,7 +104,9 @@ HRESULT HubTabHost::setTaskbarCounter(ULONG hubId, LONG count, LONG value1, LONG
     record("taskbar.counter", {{"hub", std::to_string(hubId)},
                                {"count", std::to_string(count)},
                                {"values", std::to_string(value1) + "," + std::to_string(value2)}});
+    std::lock_guard lock(m_mutex);
     m_taskbar = count;
+    m_taskbarSequence = ++m_sequence;
     return S_OK;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
@@ -55,9 +56,16 @@ public:
         std::string name, title;
         LONG badgeCount = 0;
         std::string badgeText;
+        // Order of the last setBadgeCount among this hub's badge and task-bar publications, so a
+        // reader can tell a badge set on its own (leaving the tab) from one a recount published.
+        std::uint64_t badgeSequence = 0;
     };
     std::vector<Tab> tabs() const;
     LONG taskbarCount() const { return m_taskbar; }
+    std::uint64_t taskbarSequence() const {
+        std::lock_guard lock(m_mutex);
+        return m_taskbarSequence;
+    }
     // Called after every addTab (the client answers with onTabAreaRegistered).
     void setOnTabAdded(std::function<void(ULONG hubId, LONG pluginId)> callback) { m_onTabAdded = std::move(callback); }
 
@@ -65,6 +73,7 @@ private:
     mutable std::mutex m_mutex;
     std::vector<Tab> m_tabs;
     std::atomic<LONG> m_taskbar{0};
+    std::uint64_t m_sequence = 0, m_taskbarSequence = 0;
     std::function<void(ULONG, LONG)> m_onTabAdded;
 };
 

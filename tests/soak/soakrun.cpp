@@ -420,11 +420,16 @@ bool SoakRun::check() {
         auto viewed = m_viewed.find(rows[i]);
         if (!m_rows[i].read && (viewed == m_viewed.end() || viewed->second != m_rows[i].generation)) ++unread;
     }
-    // Every recount goes to the task bar; leaving the tab also sets the tab's badge to 0 until the next one.
+    // Every recount publishes the badge and then the task bar; leaving the tab sets the tab's badge
+    // to 0 on its own, and it stays 0 until the next recount, whether the tab is back or not (a
+    // mark-read the store cannot save yet brings no recount).
     const long counted = static_cast<long>(unread);
-    const auto taskbar = static_cast<long>(m_runner->client().host().tabHost.taskbarCount());
-    const auto badge = static_cast<long>(m_runner->client().host().tabHost.tabs().front().badgeCount);
-    if (taskbar != counted || (badge != counted && !(badge == 0 && !m_tabSelected))) {
+    const auto& hub = m_runner->client().host().tabHost;
+    const auto taskbar = static_cast<long>(hub.taskbarCount());
+    const auto tabState = hub.tabs().front();
+    const auto badge = static_cast<long>(tabState.badgeCount);
+    const bool clearedSinceRecount = tabState.badgeSequence > hub.taskbarSequence();
+    if (taskbar != counted || badge != (clearedSinceRecount ? 0 : counted)) {
         std::vector<std::string> unreadRows;
         for (std::size_t i = 0; i < m_rows.size(); ++i) {
             if (m_rows[i].read) continue;
