@@ -324,9 +324,9 @@ void SoakRun::countEvents() {
     m_saved += transcript.count("history.saved");
     m_report.saves += asked;
     m_report.pendingEvents += transcript.count("history.pending");
-    if (m_callStep && asked != (m_recordingBefore ? 1u : 0u))
-        fail("the call was saved " + std::to_string(asked) + " times (the plug-in was " +
-             (m_recordingBefore ? "" : "not ") + "recording)");
+    if (m_callStep && asked != m_savesExpected)
+        fail("the call was saved " + std::to_string(asked) + " times, not " + std::to_string(m_savesExpected) +
+             " (the plug-in was " + (m_recordingBefore ? "" : "not ") + "recording)");
     // What was checked is let go: memory stays flat however long the run.
     transcript.clear();
     m_runner->forgetEvents();
@@ -351,7 +351,11 @@ bool SoakRun::playLine(const std::string& lines) {
     m_recent.push_back(lines);
     if (m_recent.size() > kRecentSteps) m_recent.pop_front();
     m_callStep = lines.rfind("call ended", 0) == 0;
+    // A conference that lasted no time is never recorded.
+    const bool emptyConference = lines.find(" duration=0s") != std::string::npos &&
+                                 lines.find(" conference=on") != std::string::npos;
     m_recordingBefore = m_runner->services().history->observerCount() == 1;
+    m_savesExpected = m_recordingBefore && !emptyConference ? 1u : 0u;
     m_errors.str("");
     const int code = m_runner->run(lines);
     if (code != chsim::kRunPassed && code != chsim::kRunUnsaved) return fail("the step failed: " + m_errors.str());

@@ -109,6 +109,7 @@ private:
     std::size_t m_savesAsked = 0, m_saved = 0;
     bool m_callStep = false;
     bool m_recordingBefore = false;
+    std::size_t m_savesExpected = 0;
 };
 
 }  // namespace chtest
