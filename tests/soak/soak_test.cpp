@@ -1,4 +1,4 @@
-// The long random run's short seed set: a few seeds of a few hundred steps each, every step checked
+// The long random run's short seed set: a few seeds of a thousand steps each, logging out and in and the tab area registered again among them, every step checked
 // against the reference model (tests/soak/soakrun.h). ./run soak SEEDS STEPS runs long ones.
 #include <gtest/gtest.h>
 
@@ -27,16 +27,11 @@ private:
 TEST_P(SoakTest, EveryStepMatchesTheModel) {
     chtest::SoakReport report;
     {
-        // Logging out and in again, and a second tab-area registration, leave the previous tab
-        // manager alive (its windows stay in the tab area and its panel stays registered with the
-        // history service); the suite's seeds leave those steps out until that holds.
-        chtest::SoakOptions options;
-        options.reRegister = false;
-        chtest::SoakRun run(static_cast<std::uint64_t>(GetParam()), folder(), options);
-        report = run.run(300);
+        chtest::SoakRun run(static_cast<std::uint64_t>(GetParam()), folder(), chtest::SoakOptions{});
+        report = run.run(1000);
     }
     EXPECT_TRUE(report.passed) << "seed " << GetParam() << " " << report.failure;
-    EXPECT_EQ(report.steps, 300);
+    EXPECT_EQ(report.steps, 1000);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, SoakTest, ::testing::Values(1, 2, 3));
