@@ -13,6 +13,7 @@ set(CH_PLATFORM_DIR ${CMAKE_CURRENT_SOURCE_DIR}/platform)
 set(CH_WINDOWS_LINK -static -static-libgcc -static-libstdc++)
 # What the module may import besides the client: the system's DLLs.
 set(CH_SYSTEM_LIBRARIES kernel32 user32 oleaut32 ole32 uuid bcrypt)
+include(cmake/windows-thirdparty.cmake)
 
 # The client's surface. Until the stand-in client builds for Windows, its exports come from the
 # module's own objects: every symbol they use that the system and the runtime do not define.
