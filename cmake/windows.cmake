@@ -106,15 +106,35 @@ if(EXISTS ${CH_GOOGLETEST_SOURCE}/CMakeLists.txt AND CH_WINE)
     ${CMAKE_CURRENT_SOURCE_DIR}/tests/itemunit/textunits_test.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/tests/itemunit/displaytext_test.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/tests/util/cipher_test.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/tests/resources/resourceforms_test.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/item/displaytext.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/util/cipher_cng.cpp
     # The client's own portable pieces that the display text calls.
     ${CMAKE_CURRENT_SOURCE_DIR}/client/utils/stringutils.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/client/utils/phonenumbertypesstrings.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/client/host/uilanguage.cpp)
+    ${CMAKE_CURRENT_SOURCE_DIR}/client/host/uilanguage.cpp
+    # The toolkit's resource reader over the module's resource directory.
+    ${CMAKE_CURRENT_SOURCE_DIR}/client/lum/resourcetable.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/client/lum/bundleparser.cpp)
+  # The resource-form test's own resources, written by the same script writer as the module's.
+  include(cmake/rcscript.cmake)
+  file(STRINGS ${CMAKE_CURRENT_SOURCE_DIR}/tests/resources/forms/forms.manifest form_lines ENCODING UTF-8)
+  set(form_entries "")
+  foreach(line IN LISTS form_lines)
+    if(NOT line MATCHES "^[ \t]*(#|$)")
+      string(REGEX REPLACE "\t([^\t]*)$" "\t${CMAKE_CURRENT_SOURCE_DIR}/tests/resources/forms/\\1" line "${line}")
+      list(APPEND form_entries "${line}")
+    endif()
+  endforeach()
+  set(forms_script ${CMAKE_BINARY_DIR}/resourceforms.rc)
+  ch_write_resource_script(${forms_script} form_inputs ${form_entries})
+  target_sources(windows_unit_tests PRIVATE ${forms_script})
   ch_warnings(windows_unit_tests)
   target_include_directories(windows_unit_tests PRIVATE ${CH_PLATFORM_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
-  target_link_libraries(windows_unit_tests PRIVATE gtest_main ${CH_SYSTEM_LIBRARIES})
+  target_compile_definitions(windows_unit_tests PRIVATE CH_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
+                             CH_MODULE_PATH="$<TARGET_FILE:CallHistoryPlugin>")
+  add_dependencies(windows_unit_tests CallHistoryPlugin)
+  target_link_libraries(windows_unit_tests PRIVATE gtest_main ch_pugixml ${CH_SYSTEM_LIBRARIES})
   target_link_options(windows_unit_tests PRIVATE ${CH_WINDOWS_LINK})
   include(GoogleTest)
   gtest_discover_tests(windows_unit_tests TEST_PREFIX "windows." DISCOVERY_TIMEOUT 120
