@@ -107,6 +107,9 @@ if(EXISTS ${CH_GOOGLETEST_SOURCE}/CMakeLists.txt AND CH_WINE)
     ${CMAKE_CURRENT_SOURCE_DIR}/tests/itemunit/displaytext_test.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/tests/util/cipher_test.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/tests/resources/resourceforms_test.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/tests/client/moduleimage_test.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/tests/client/steeredtime_test.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/tests/windows/importredirect_test.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/item/displaytext.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/util/cipher_cng.cpp
     # The client's own portable pieces that the display text calls.
@@ -115,7 +118,13 @@ if(EXISTS ${CH_GOOGLETEST_SOURCE}/CMakeLists.txt AND CH_WINE)
     ${CMAKE_CURRENT_SOURCE_DIR}/client/host/uilanguage.cpp
     # The toolkit's resource reader over the module's resource directory.
     ${CMAKE_CURRENT_SOURCE_DIR}/client/lum/resourcetable.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/client/lum/bundleparser.cpp)
+    ${CMAKE_CURRENT_SOURCE_DIR}/client/lum/bundleparser.cpp
+    # The module loader, and the steered calls the test support points the module's imports at.
+    ${CMAKE_CURRENT_SOURCE_DIR}/client/host/moduleimage.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/client/host/importredirect.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/client/win/steered.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/client/win/clock.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/client/win/timerqueue.cpp)
   # The resource-form test's own resources, written by the same script writer as the module's.
   include(cmake/rcscript.cmake)
   file(STRINGS ${CMAKE_CURRENT_SOURCE_DIR}/tests/resources/forms/forms.manifest form_lines ENCODING UTF-8)
@@ -133,7 +142,7 @@ if(EXISTS ${CH_GOOGLETEST_SOURCE}/CMakeLists.txt AND CH_WINE)
   target_include_directories(windows_unit_tests PRIVATE ${CH_PLATFORM_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   target_compile_definitions(windows_unit_tests PRIVATE CH_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
                              CH_MODULE_PATH="$<TARGET_FILE:CallHistoryPlugin>")
-  add_dependencies(windows_unit_tests CallHistoryPlugin)
+  add_dependencies(windows_unit_tests CallHistoryPlugin orlimclient_stub)
   target_link_libraries(windows_unit_tests PRIVATE gtest_main ch_pugixml ${CH_SYSTEM_LIBRARIES})
   target_link_options(windows_unit_tests PRIVATE ${CH_WINDOWS_LINK})
   include(GoogleTest)
