@@ -110,6 +110,10 @@ if(EXISTS ${CH_GOOGLETEST_SOURCE}/CMakeLists.txt AND CH_WINE)
     ${CMAKE_CURRENT_SOURCE_DIR}/tests/client/moduleimage_test.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/tests/client/steeredtime_test.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/tests/windows/importredirect_test.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/tests/client/historystore_test.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/tests/client/historyservice_test.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/tests/client/pendingjournal_test.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/tests/support/records.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/item/displaytext.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/util/cipher_cng.cpp
     # The client's own portable pieces that the display text calls.
@@ -124,7 +128,20 @@ if(EXISTS ${CH_GOOGLETEST_SOURCE}/CMakeLists.txt AND CH_WINE)
     ${CMAKE_CURRENT_SOURCE_DIR}/client/host/importredirect.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/client/win/steered.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/client/win/clock.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/client/win/timerqueue.cpp)
+    ${CMAKE_CURRENT_SOURCE_DIR}/client/win/timerqueue.cpp
+    # The history store on SQLite built from Debian's sources, and its journal of pending writes.
+    ${CMAKE_CURRENT_SOURCE_DIR}/client/services/historystore.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/client/services/pendingjournal.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/client/services/historywrite.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/client/services/storagefaults.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/client/services/objects.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/client/services/contactdirectory.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/client/win/messageloop.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/client/services/services.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/client/services/historystorethread.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/client/record/transcript.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/client/services/securestring.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/client/utils/featuresetlifecyclelistener.cpp)
   # The resource-form test's own resources, written by the same script writer as the module's.
   include(cmake/rcscript.cmake)
   file(STRINGS ${CMAKE_CURRENT_SOURCE_DIR}/tests/resources/forms/forms.manifest form_lines ENCODING UTF-8)
@@ -143,7 +160,7 @@ if(EXISTS ${CH_GOOGLETEST_SOURCE}/CMakeLists.txt AND CH_WINE)
   target_compile_definitions(windows_unit_tests PRIVATE CH_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
                              CH_MODULE_PATH="$<TARGET_FILE:CallHistoryPlugin>")
   add_dependencies(windows_unit_tests CallHistoryPlugin orlimclient_stub)
-  target_link_libraries(windows_unit_tests PRIVATE gtest_main ch_pugixml ${CH_SYSTEM_LIBRARIES})
+  target_link_libraries(windows_unit_tests PRIVATE gtest_main ch_pugixml ch_sqlite3 ${CH_SYSTEM_LIBRARIES})
   target_link_options(windows_unit_tests PRIVATE ${CH_WINDOWS_LINK})
   include(GoogleTest)
   gtest_discover_tests(windows_unit_tests TEST_PREFIX "windows." DISCOVERY_TIMEOUT 120
