@@ -114,6 +114,14 @@ if(EXISTS ${CH_GOOGLETEST_SOURCE}/CMakeLists.txt AND CH_WINE)
     ${CMAKE_CURRENT_SOURCE_DIR}/tests/client/historyservice_test.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/tests/client/pendingjournal_test.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/tests/support/records.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/tests/windows/steeredprogram.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/tests/util/timer_test.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/tests/util/securestring_test.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/tests/util/securestring_alloc_test.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/util/timer.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/util/securestring.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/util/mutex.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/util/conditionvariable.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/item/displaytext.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/util/cipher_cng.cpp
     # The client's own portable pieces that the display text calls.
