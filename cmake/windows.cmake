@@ -115,6 +115,10 @@ if(EXISTS ${CH_GOOGLETEST_SOURCE}/CMakeLists.txt AND CH_WINE)
     ${CMAKE_CURRENT_SOURCE_DIR}/tests/client/pendingjournal_test.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/tests/support/records.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/tests/windows/steeredprogram.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/tests/client/strings_test.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/tests/client/telephonyutils_test.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/tests/client/configservice_test.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/tests/client/avatartexts_test.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/tests/util/timer_test.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/tests/util/securestring_test.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/tests/util/securestring_alloc_test.cpp
@@ -149,7 +153,10 @@ if(EXISTS ${CH_GOOGLETEST_SOURCE}/CMakeLists.txt AND CH_WINE)
     ${CMAKE_CURRENT_SOURCE_DIR}/client/services/historystorethread.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/client/record/transcript.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/client/services/securestring.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/client/utils/featuresetlifecyclelistener.cpp)
+    ${CMAKE_CURRENT_SOURCE_DIR}/client/utils/featuresetlifecyclelistener.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/client/utils/fileutils.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/client/utils/presenceutils.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/client/utils/telephonyutils.cpp)
   # The resource-form test's own resources, written by the same script writer as the module's.
   include(cmake/rcscript.cmake)
   file(STRINGS ${CMAKE_CURRENT_SOURCE_DIR}/tests/resources/forms/forms.manifest form_lines ENCODING UTF-8)
