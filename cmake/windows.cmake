@@ -119,6 +119,11 @@ if(EXISTS ${CH_GOOGLETEST_SOURCE}/CMakeLists.txt AND CH_WINE)
     ${CMAKE_CURRENT_SOURCE_DIR}/tests/client/telephonyutils_test.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/tests/client/configservice_test.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/tests/client/avatartexts_test.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/tests/concurrency/historystorethread_test.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/tests/concurrency/telephonythread_test.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/tests/concurrency/timerqueue_test.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/tests/concurrency/timerqueueidle_test.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/tests/concurrency/timerservice_test.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/tests/util/timer_test.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/tests/util/securestring_test.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/tests/util/securestring_alloc_test.cpp
