@@ -94,74 +94,54 @@ add_test(NAME windows.exports
 add_test(NAME windows.dllprobe COMMAND ch_dllprobe CallHistoryPlugin.dll WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
 set_tests_properties(windows.dllprobe PROPERTIES TIMEOUT 300)
 
-# The module's pieces that need no client service, tested under wine with the same test sources as
-# on Linux: the display text over UTF-16, the cipher on CNG. googletest is Debian's own source
-# package (googletest, in /usr/src/googletest), built with this toolchain.
+# The tests that run under wine, from the same test sources as on Linux: the module's pieces that
+# need no window of the toolkit (display text over UTF-16, cipher on CNG, secure string, timer
+# service), the toolkit's resource reader, the module loader and the import redirection, and the
+# client's services that need no window (history store and service on SQLite, strings, telephony,
+# configuration, timer queues). googletest is Debian's own source package (googletest, in
+# /usr/src/googletest), built with this toolchain, as are SQLite and pugixml (windows-thirdparty.cmake).
 set(CH_GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH "googletest's sources")
-if(EXISTS ${CH_GOOGLETEST_SOURCE}/CMakeLists.txt AND CH_WINE)
+if(NOT (EXISTS ${CH_GOOGLETEST_SOURCE}/CMakeLists.txt AND CH_WINE AND TARGET ch_sqlite3 AND TARGET ch_pugixml))
+  message(WARNING "No tests under wine: they need wine, googletest in ${CH_GOOGLETEST_SOURCE} and the "
+                  "sqlite3 and pugixml sources in ${CH_THIRDPARTY_DIR} (./run windows fetches them)")
+else()
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
   set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
   add_subdirectory(${CH_GOOGLETEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+  set(tests ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+  set(client ${CMAKE_CURRENT_SOURCE_DIR}/client)
   add_executable(windows_unit_tests
-    ${CMAKE_CURRENT_SOURCE_DIR}/tests/itemunit/textunits_test.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/tests/itemunit/displaytext_test.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/tests/util/cipher_test.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/tests/resources/resourceforms_test.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/tests/client/moduleimage_test.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/tests/client/steeredtime_test.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/tests/windows/importredirect_test.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/tests/client/historystore_test.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/tests/client/historyservice_test.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/tests/client/pendingjournal_test.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/tests/support/records.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/tests/windows/steeredprogram.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/tests/client/strings_test.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/tests/client/telephonyutils_test.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/tests/client/configservice_test.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/tests/client/avatartexts_test.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/tests/concurrency/historystorethread_test.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/tests/concurrency/telephonythread_test.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/tests/concurrency/timerqueue_test.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/tests/concurrency/timerqueueidle_test.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/tests/concurrency/timerservice_test.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/tests/util/timer_test.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/tests/util/securestring_test.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/tests/util/securestring_alloc_test.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/util/timer.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/util/securestring.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/util/mutex.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/util/conditionvariable.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/item/displaytext.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/util/cipher_cng.cpp
-    # The client's own portable pieces that the display text calls.
-    ${CMAKE_CURRENT_SOURCE_DIR}/client/utils/stringutils.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/client/utils/phonenumbertypesstrings.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/client/host/uilanguage.cpp
-    # The toolkit's resource reader over the module's resource directory.
-    ${CMAKE_CURRENT_SOURCE_DIR}/client/lum/resourcetable.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/client/lum/bundleparser.cpp
+    ${tests}/itemunit/textunits_test.cpp ${tests}/itemunit/displaytext_test.cpp
+    ${tests}/util/cipher_test.cpp ${tests}/util/securestring_test.cpp ${tests}/util/securestring_alloc_test.cpp
+    ${tests}/util/timer_test.cpp
+    ${tests}/resources/resourceforms_test.cpp
+    ${tests}/client/moduleimage_test.cpp ${tests}/client/steeredtime_test.cpp
+    ${tests}/client/historystore_test.cpp ${tests}/client/historyservice_test.cpp
+    ${tests}/client/pendingjournal_test.cpp ${tests}/client/strings_test.cpp
+    ${tests}/client/telephonyutils_test.cpp ${tests}/client/configservice_test.cpp
+    ${tests}/client/avatartexts_test.cpp
+    ${tests}/concurrency/historystorethread_test.cpp ${tests}/concurrency/telephonythread_test.cpp
+    ${tests}/concurrency/timerqueue_test.cpp ${tests}/concurrency/timerqueueidle_test.cpp
+    ${tests}/concurrency/timerservice_test.cpp
+    ${tests}/windows/importredirect_test.cpp ${tests}/windows/steeredprogram.cpp
+    ${tests}/support/records.cpp
+    # The module's pieces under test.
+    ${CMAKE_CURRENT_SOURCE_DIR}/item/displaytext.cpp ${CMAKE_CURRENT_SOURCE_DIR}/util/cipher_cng.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/util/securestring.cpp ${CMAKE_CURRENT_SOURCE_DIR}/util/timer.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/util/mutex.cpp ${CMAKE_CURRENT_SOURCE_DIR}/util/conditionvariable.cpp
+    # The client's portable pieces: strings, the UI language, the toolkit's resource reader.
+    ${client}/utils/stringutils.cpp ${client}/utils/phonenumbertypesstrings.cpp ${client}/host/uilanguage.cpp
+    ${client}/lum/resourcetable.cpp ${client}/lum/bundleparser.cpp
     # The module loader, and the steered calls the test support points the module's imports at.
-    ${CMAKE_CURRENT_SOURCE_DIR}/client/host/moduleimage.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/client/host/importredirect.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/client/win/steered.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/client/win/clock.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/client/win/timerqueue.cpp
-    # The history store on SQLite built from Debian's sources, and its journal of pending writes.
-    ${CMAKE_CURRENT_SOURCE_DIR}/client/services/historystore.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/client/services/pendingjournal.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/client/services/historywrite.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/client/services/storagefaults.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/client/services/objects.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/client/services/contactdirectory.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/client/win/messageloop.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/client/services/services.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/client/services/historystorethread.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/client/record/transcript.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/client/services/securestring.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/client/utils/featuresetlifecyclelistener.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/client/utils/fileutils.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/client/utils/presenceutils.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/client/utils/telephonyutils.cpp)
+    ${client}/host/moduleimage.cpp ${client}/host/importredirect.cpp
+    ${client}/win/steered.cpp ${client}/win/clock.cpp ${client}/win/timerqueue.cpp ${client}/win/messageloop.cpp
+    # The services without windows: the history store on SQLite and its journal, the history,
+    # contact, configuration and telephony services, the secure string's decryption on CNG.
+    ${client}/services/historystore.cpp ${client}/services/pendingjournal.cpp ${client}/services/historywrite.cpp
+    ${client}/services/storagefaults.cpp ${client}/services/objects.cpp ${client}/services/contactdirectory.cpp
+    ${client}/services/services.cpp ${client}/services/historystorethread.cpp ${client}/services/securestring.cpp
+    ${client}/record/transcript.cpp ${client}/utils/featuresetlifecyclelistener.cpp ${client}/utils/fileutils.cpp
+    ${client}/utils/presenceutils.cpp ${client}/utils/telephonyutils.cpp)
   # The resource-form test's own resources, written by the same script writer as the module's.
   include(cmake/rcscript.cmake)
   file(STRINGS ${CMAKE_CURRENT_SOURCE_DIR}/tests/resources/forms/forms.manifest form_lines ENCODING UTF-8)
