@@ -114,7 +114,7 @@ else()
     ${tests}/itemunit/textunits_test.cpp ${tests}/itemunit/displaytext_test.cpp
     ${tests}/util/cipher_test.cpp ${tests}/util/securestring_test.cpp ${tests}/util/securestring_alloc_test.cpp
     ${tests}/util/timer_test.cpp
-    ${tests}/resources/resourceforms_test.cpp
+    ${tests}/resources/resourceforms_test.cpp ${tests}/resources/bundle_test.cpp
     ${tests}/client/moduleimage_test.cpp ${tests}/client/steeredtime_test.cpp
     ${tests}/client/historystore_test.cpp ${tests}/client/historyservice_test.cpp
     ${tests}/client/pendingjournal_test.cpp ${tests}/client/strings_test.cpp
@@ -124,14 +124,14 @@ else()
     ${tests}/concurrency/timerqueue_test.cpp ${tests}/concurrency/timerqueueidle_test.cpp
     ${tests}/concurrency/timerservice_test.cpp
     ${tests}/windows/importredirect_test.cpp ${tests}/windows/steeredprogram.cpp
-    ${tests}/support/records.cpp
+    ${tests}/support/records.cpp ${tests}/support/moduleresources.cpp
     # The module's pieces under test.
     ${CMAKE_CURRENT_SOURCE_DIR}/item/displaytext.cpp ${CMAKE_CURRENT_SOURCE_DIR}/util/cipher_cng.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/util/securestring.cpp ${CMAKE_CURRENT_SOURCE_DIR}/util/timer.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/util/mutex.cpp ${CMAKE_CURRENT_SOURCE_DIR}/util/conditionvariable.cpp
     # The client's portable pieces: strings, the UI language, the toolkit's resource reader.
     ${client}/utils/stringutils.cpp ${client}/utils/phonenumbertypesstrings.cpp ${client}/host/uilanguage.cpp
-    ${client}/lum/resourcetable.cpp ${client}/lum/bundleparser.cpp
+    ${client}/lum/resourcetable.cpp ${client}/lum/bundleparser.cpp ${client}/lum/resourcemodel.cpp
     # The module loader, and the steered calls the test support points the module's imports at.
     ${client}/host/moduleimage.cpp ${client}/host/importredirect.cpp
     ${client}/win/steered.cpp ${client}/win/clock.cpp ${client}/win/timerqueue.cpp ${client}/win/messageloop.cpp

@@ -14,10 +14,10 @@
 #include "client/lum/bundleparser.h"
 #include "client/lum/resourcetable.h"
 
+#include "tests/support/moduleresources.h"
+
 #if defined(_WIN32)
 #include <windows.h>
-#else
-#include "tests/support/session.h"
 #endif
 
 namespace chtest {
@@ -59,14 +59,12 @@ const std::string kForms = std::string(CH_SOURCE_DIR) + "/tests/resources/forms"
 class ResourceForms : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
+        s_resources = new ModuleResources();
+        s_module = s_resources->module();
 #if defined(_WIN32)
-        // Only the resources are wanted: the image is mapped as data, its imports left alone.
-        s_module = LoadLibraryExA(CH_MODULE_PATH, nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
         // The test program carries the forms' resources itself (their script from forms.manifest).
         s_forms = GetModuleHandleW(nullptr);
 #else
-        s_session = new Session();
-        s_module = s_session->client().module().instance();
         std::vector<client::lum::MemoryResource> forms;
         for (const auto& entry : readManifest(kForms, "forms.manifest"))
             forms.push_back({entry.type, entry.name, readFile(entry.path), entry.language});
@@ -74,28 +72,21 @@ protected:
 #endif
     }
     static void TearDownTestSuite() {
-#if defined(_WIN32)
-        if (s_module) FreeLibrary(s_module);
-#else
+#if !defined(_WIN32)
         client::lum::unregisterMemoryModule(s_forms);
-        delete s_session;
-        s_session = nullptr;
 #endif
-        client::lum::forgetResourceTable(s_module);
+        delete s_resources;
+        s_resources = nullptr;
         s_module = s_forms = nullptr;
     }
 
+    static ModuleResources* s_resources;
     static HINSTANCE s_module;
     static HINSTANCE s_forms;
-#if !defined(_WIN32)
-    static Session* s_session;
-#endif
 };
+ModuleResources* ResourceForms::s_resources = nullptr;
 HINSTANCE ResourceForms::s_module = nullptr;
 HINSTANCE ResourceForms::s_forms = nullptr;
-#if !defined(_WIN32)
-Session* ResourceForms::s_session = nullptr;
-#endif
 
 TEST_F(ResourceForms, EveryResourceOfTheManifestReadsBackAsItsFile) {
     ASSERT_NE(s_module, nullptr);
