@@ -119,7 +119,7 @@ else()
     ${tests}/client/historystore_test.cpp ${tests}/client/historyservice_test.cpp
     ${tests}/client/pendingjournal_test.cpp ${tests}/client/strings_test.cpp
     ${tests}/client/telephonyutils_test.cpp ${tests}/client/configservice_test.cpp
-    ${tests}/client/avatartexts_test.cpp
+    ${tests}/client/avatartexts_test.cpp ${tests}/client/sounds_test.cpp
     ${tests}/concurrency/historystorethread_test.cpp ${tests}/concurrency/telephonythread_test.cpp
     ${tests}/concurrency/timerqueue_test.cpp ${tests}/concurrency/timerqueueidle_test.cpp
     ${tests}/concurrency/timerservice_test.cpp
@@ -141,7 +141,22 @@ else()
     ${client}/services/storagefaults.cpp ${client}/services/objects.cpp ${client}/services/contactdirectory.cpp
     ${client}/services/services.cpp ${client}/services/historystorethread.cpp ${client}/services/securestring.cpp
     ${client}/record/transcript.cpp ${client}/utils/featuresetlifecyclelistener.cpp ${client}/utils/fileutils.cpp
-    ${client}/utils/presenceutils.cpp ${client}/utils/telephonyutils.cpp)
+    ${client}/utils/presenceutils.cpp ${client}/utils/telephonyutils.cpp ${client}/utils/systemutils.cpp)
+  # The client's key tones in its installation folder (the test program's), made by the generator
+  # under wine as the Linux build makes them.
+  add_executable(chdtmfgen ${client}/sounds/dtmfgen.cpp)
+  ch_warnings(chdtmfgen)
+  target_link_options(chdtmfgen PRIVATE ${CH_WINDOWS_LINK})
+  set(dial_sounds_dir ${CMAKE_BINARY_DIR}/Sounds/DialSound)
+  set(dial_sounds "")
+  foreach(key 1 2 3 4 5 6 7 8 9 0 star pound)
+    list(APPEND dial_sounds ${dial_sounds_dir}/dtmf${key}.wav)
+  endforeach()
+  add_custom_command(OUTPUT ${dial_sounds}
+                     COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:chdtmfgen> ${dial_sounds_dir}
+                     DEPENDS chdtmfgen COMMENT "Key tones into ${dial_sounds_dir}" VERBATIM)
+  add_custom_target(chdialsounds ALL DEPENDS ${dial_sounds})
+  add_dependencies(windows_unit_tests chdialsounds)
   # The resource-form test's own resources, written by the same script writer as the module's.
   include(cmake/rcscript.cmake)
   file(STRINGS ${CMAKE_CURRENT_SOURCE_DIR}/tests/resources/forms/forms.manifest form_lines ENCODING UTF-8)

@@ -68,7 +68,8 @@ std::wstring FileUtils::getAbsolutePath(const std::wstring& relativePath) {
     // Relative to the installation even when it starts with a separator.
     const std::size_t first = relative.find_first_not_of(L'/');
     relative.erase(0, first == std::wstring::npos ? relative.size() : first);
-    return (client::installationFolder() / relative).wstring();
+    // In the platform's own separators (backslashes on Windows).
+    return (client::installationFolder() / relative).make_preferred().wstring();
 }
 
 std::string FileUtils::getDpiAppropriateAvatarIdentifier(UINT dpi, int size) {
