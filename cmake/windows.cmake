@@ -123,7 +123,7 @@ else()
     ${tests}/concurrency/historystorethread_test.cpp ${tests}/concurrency/telephonythread_test.cpp
     ${tests}/concurrency/timerqueue_test.cpp ${tests}/concurrency/timerqueueidle_test.cpp
     ${tests}/concurrency/timerservice_test.cpp
-    ${tests}/windows/importredirect_test.cpp ${tests}/windows/steeredprogram.cpp
+    ${tests}/windows/importredirect_test.cpp ${tests}/windows/steeredprogram.cpp ${tests}/windows/nativewindow_test.cpp
     ${tests}/support/records.cpp ${tests}/support/moduleresources.cpp
     # The module's pieces under test.
     ${CMAKE_CURRENT_SOURCE_DIR}/item/displaytext.cpp ${CMAKE_CURRENT_SOURCE_DIR}/util/cipher_cng.cpp
@@ -132,6 +132,7 @@ else()
     # The client's portable pieces: strings, the UI language, the toolkit's resource reader.
     ${client}/utils/stringutils.cpp ${client}/utils/phonenumbertypesstrings.cpp ${client}/host/uilanguage.cpp
     ${client}/lum/resourcetable.cpp ${client}/lum/bundleparser.cpp ${client}/lum/resourcemodel.cpp
+    ${client}/lum/nativewindow.cpp
     # The module loader, and the steered calls the test support points the module's imports at.
     ${client}/host/moduleimage.cpp ${client}/host/importredirect.cpp
     ${client}/win/steered.cpp ${client}/win/clock.cpp ${client}/win/timerqueue.cpp ${client}/win/messageloop.cpp
