@@ -13,6 +13,7 @@ set(CH_PLATFORM_DIR ${CMAKE_CURRENT_SOURCE_DIR}/platform)
 set(CH_WINDOWS_LINK -static -static-libgcc -static-libstdc++)
 # What the module may import besides the client: the system's DLLs.
 set(CH_SYSTEM_LIBRARIES kernel32 user32 oleaut32 ole32 uuid bcrypt)
+include(cmake/windows-thirdparty.cmake)
 
 # The client's surface. Until the stand-in client builds for Windows, its exports come from the
 # module's own objects: every symbol they use that the system and the runtime do not define.
@@ -93,27 +94,89 @@ add_test(NAME windows.exports
 add_test(NAME windows.dllprobe COMMAND ch_dllprobe CallHistoryPlugin.dll WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
 set_tests_properties(windows.dllprobe PROPERTIES TIMEOUT 300)
 
-# The module's pieces that need no client service, tested under wine with the same test sources as
-# on Linux: the display text over UTF-16, the cipher on CNG. googletest is Debian's own source
-# package (googletest, in /usr/src/googletest), built with this toolchain.
+# The tests that run under wine, from the same test sources as on Linux: the module's pieces that
+# need no window of the toolkit (display text over UTF-16, cipher on CNG, secure string, timer
+# service), the toolkit's resource reader, the module loader and the import redirection, and the
+# client's services that need no window (history store and service on SQLite, strings, telephony,
+# configuration, timer queues). googletest is Debian's own source package (googletest, in
+# /usr/src/googletest), built with this toolchain, as are SQLite and pugixml (windows-thirdparty.cmake).
 set(CH_GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH "googletest's sources")
-if(EXISTS ${CH_GOOGLETEST_SOURCE}/CMakeLists.txt AND CH_WINE)
+if(NOT (EXISTS ${CH_GOOGLETEST_SOURCE}/CMakeLists.txt AND CH_WINE AND TARGET ch_sqlite3 AND TARGET ch_pugixml))
+  message(WARNING "No tests under wine: they need wine, googletest in ${CH_GOOGLETEST_SOURCE} and the "
+                  "sqlite3 and pugixml sources in ${CH_THIRDPARTY_DIR} (./run windows fetches them)")
+else()
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
   set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
   add_subdirectory(${CH_GOOGLETEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+  set(tests ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+  set(client ${CMAKE_CURRENT_SOURCE_DIR}/client)
   add_executable(windows_unit_tests
-    ${CMAKE_CURRENT_SOURCE_DIR}/tests/itemunit/textunits_test.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/tests/itemunit/displaytext_test.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/tests/util/cipher_test.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/item/displaytext.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/util/cipher_cng.cpp
-    # The client's own portable pieces that the display text calls.
-    ${CMAKE_CURRENT_SOURCE_DIR}/client/utils/stringutils.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/client/utils/phonenumbertypesstrings.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/client/host/uilanguage.cpp)
+    ${tests}/itemunit/textunits_test.cpp ${tests}/itemunit/displaytext_test.cpp
+    ${tests}/util/cipher_test.cpp ${tests}/util/securestring_test.cpp ${tests}/util/securestring_alloc_test.cpp
+    ${tests}/util/timer_test.cpp
+    ${tests}/resources/resourceforms_test.cpp ${tests}/resources/bundle_test.cpp
+    ${tests}/client/moduleimage_test.cpp ${tests}/client/steeredtime_test.cpp
+    ${tests}/client/historystore_test.cpp ${tests}/client/historyservice_test.cpp
+    ${tests}/client/pendingjournal_test.cpp ${tests}/client/strings_test.cpp
+    ${tests}/client/telephonyutils_test.cpp ${tests}/client/configservice_test.cpp
+    ${tests}/client/avatartexts_test.cpp ${tests}/client/sounds_test.cpp
+    ${tests}/concurrency/historystorethread_test.cpp ${tests}/concurrency/telephonythread_test.cpp
+    ${tests}/concurrency/timerqueue_test.cpp ${tests}/concurrency/timerqueueidle_test.cpp
+    ${tests}/concurrency/timerservice_test.cpp
+    ${tests}/windows/importredirect_test.cpp ${tests}/windows/steeredprogram.cpp ${tests}/windows/nativewindow_test.cpp
+    ${tests}/support/records.cpp ${tests}/support/moduleresources.cpp
+    # The module's pieces under test.
+    ${CMAKE_CURRENT_SOURCE_DIR}/item/displaytext.cpp ${CMAKE_CURRENT_SOURCE_DIR}/util/cipher_cng.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/util/securestring.cpp ${CMAKE_CURRENT_SOURCE_DIR}/util/timer.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/util/mutex.cpp ${CMAKE_CURRENT_SOURCE_DIR}/util/conditionvariable.cpp
+    # The client's portable pieces: strings, the UI language, the toolkit's resource reader.
+    ${client}/utils/stringutils.cpp ${client}/utils/phonenumbertypesstrings.cpp ${client}/host/uilanguage.cpp
+    ${client}/lum/resourcetable.cpp ${client}/lum/bundleparser.cpp ${client}/lum/resourcemodel.cpp
+    ${client}/lum/nativewindow.cpp
+    # The module loader, and the steered calls the test support points the module's imports at.
+    ${client}/host/moduleimage.cpp ${client}/host/importredirect.cpp
+    ${client}/win/steered.cpp ${client}/win/clock.cpp ${client}/win/timerqueue.cpp ${client}/win/messageloop.cpp
+    # The services without windows: the history store on SQLite and its journal, the history,
+    # contact, configuration and telephony services, the secure string's decryption on CNG.
+    ${client}/services/historystore.cpp ${client}/services/pendingjournal.cpp ${client}/services/historywrite.cpp
+    ${client}/services/storagefaults.cpp ${client}/services/objects.cpp ${client}/services/contactdirectory.cpp
+    ${client}/services/services.cpp ${client}/services/historystorethread.cpp ${client}/services/securestring.cpp
+    ${client}/record/transcript.cpp ${client}/utils/featuresetlifecyclelistener.cpp ${client}/utils/fileutils.cpp
+    ${client}/utils/presenceutils.cpp ${client}/utils/telephonyutils.cpp ${client}/utils/systemutils.cpp)
+  # The client's key tones in its installation folder (the test program's), made by the generator
+  # under wine as the Linux build makes them.
+  add_executable(chdtmfgen ${client}/sounds/dtmfgen.cpp)
+  ch_warnings(chdtmfgen)
+  target_link_options(chdtmfgen PRIVATE ${CH_WINDOWS_LINK})
+  set(dial_sounds_dir ${CMAKE_BINARY_DIR}/Sounds/DialSound)
+  set(dial_sounds "")
+  foreach(key 1 2 3 4 5 6 7 8 9 0 star pound)
+    list(APPEND dial_sounds ${dial_sounds_dir}/dtmf${key}.wav)
+  endforeach()
+  add_custom_command(OUTPUT ${dial_sounds}
+                     COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:chdtmfgen> ${dial_sounds_dir}
+                     DEPENDS chdtmfgen COMMENT "Key tones into ${dial_sounds_dir}" VERBATIM)
+  add_custom_target(chdialsounds ALL DEPENDS ${dial_sounds})
+  add_dependencies(windows_unit_tests chdialsounds)
+  # The resource-form test's own resources, written by the same script writer as the module's.
+  include(cmake/rcscript.cmake)
+  file(STRINGS ${CMAKE_CURRENT_SOURCE_DIR}/tests/resources/forms/forms.manifest form_lines ENCODING UTF-8)
+  set(form_entries "")
+  foreach(line IN LISTS form_lines)
+    if(NOT line MATCHES "^[ \t]*(#|$)")
+      string(REGEX REPLACE "\t([^\t]*)$" "\t${CMAKE_CURRENT_SOURCE_DIR}/tests/resources/forms/\\1" line "${line}")
+      list(APPEND form_entries "${line}")
+    endif()
+  endforeach()
+  set(forms_script ${CMAKE_BINARY_DIR}/resourceforms.rc)
+  ch_write_resource_script(${forms_script} form_inputs ${form_entries})
+  target_sources(windows_unit_tests PRIVATE ${forms_script})
   ch_warnings(windows_unit_tests)
   target_include_directories(windows_unit_tests PRIVATE ${CH_PLATFORM_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
-  target_link_libraries(windows_unit_tests PRIVATE gtest_main ${CH_SYSTEM_LIBRARIES})
+  target_compile_definitions(windows_unit_tests PRIVATE CH_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
+                             CH_MODULE_PATH="$<TARGET_FILE:CallHistoryPlugin>")
+  add_dependencies(windows_unit_tests CallHistoryPlugin orlimclient_stub)
+  target_link_libraries(windows_unit_tests PRIVATE gtest_main ch_pugixml ch_sqlite3 ${CH_SYSTEM_LIBRARIES})
   target_link_options(windows_unit_tests PRIVATE ${CH_WINDOWS_LINK})
   include(GoogleTest)
   gtest_discover_tests(windows_unit_tests TEST_PREFIX "windows." DISCOVERY_TIMEOUT 120

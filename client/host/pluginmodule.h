@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "client/host/moduleimage.h"
 #include "com/com.h"
 #include "win/win.h"
 
@@ -11,7 +12,7 @@ namespace client {
 
 class PluginModule {
 public:
-    enum class Copy { Shared, Fresh };
+    using Copy = ModuleImage::Copy;
 
     // Fresh loads a private copy of the file, so the module's globals start from zero
     // (a new process, as far as the module can tell).
@@ -20,10 +21,10 @@ public:
     PluginModule(const PluginModule&) = delete;
     PluginModule& operator=(const PluginModule&) = delete;
 
-    bool isLoaded() const { return m_handle != nullptr; }
+    bool isLoaded() const { return m_image.isLoaded(); }
     const std::string& error() const { return m_error; }
-    HINSTANCE instance() const { return m_instance; }
-    const std::string& path() const { return m_loadedPath; }
+    HINSTANCE instance() const { return m_image.instance(); }
+    const std::string& path() const { return m_image.path(); }
 
     HRESULT getClassObject(REFCLSID clsid, REFIID iid, void** result) const;
     HRESULT canUnloadNow() const;
@@ -34,10 +35,7 @@ public:
     void unload();
 
 private:
-    void* m_handle = nullptr;
-    HINSTANCE m_instance = nullptr;
-    std::string m_loadedPath;
-    std::string m_copyPath;
+    ModuleImage m_image;
     std::string m_error;
     DllGetClassObjectFn m_getClassObject = nullptr;
     DllCanUnloadNowFn m_canUnloadNow = nullptr;

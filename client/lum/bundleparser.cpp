@@ -371,4 +371,53 @@ std::optional<std::map<std::uint32_t, std::wstring>> parseStringTable(std::strin
     return strings;
 }
 
+namespace {
+
+bool readMenuEntries(const pugi::xml_node& parent, std::vector<MenuEntry>* out, std::string* error) {
+    for (const auto& node : parent.children()) {
+        if (node.type() != pugi::node_element) continue;
+        MenuEntry entry;
+        const std::string_view name = node.name();
+        if (name == "separator") {
+            entry.kind = MenuEntry::Kind::Separator;
+        } else if (name == "item") {
+            auto id = parseNumber(orlim::toWideString(node.attribute("id").value()));
+            if (!id || *id < 0 || *id > 0xFFFF) {
+                if (error) *error = "bad menu item id";
+                return false;
+            }
+            entry.id = static_cast<std::uint32_t>(*id);
+            entry.text = orlim::toWideString(node.attribute("text").value());
+        } else if (name == "popup") {
+            entry.kind = MenuEntry::Kind::Popup;
+            entry.text = orlim::toWideString(node.attribute("text").value());
+            if (!readMenuEntries(node, &entry.children, error)) return false;
+        } else {
+            if (error) *error = "unexpected <" + std::string(name) + "> in a menu";
+            return false;
+        }
+        out->push_back(std::move(entry));
+    }
+    return true;
+}
+
+}  // namespace
+
+std::optional<std::vector<MenuEntry>> parseMenu(std::string_view bytes, std::string* error) {
+    pugi::xml_document xml;
+    pugi::xml_parse_result result = xml.load_buffer(bytes.data(), bytes.size(), pugi::parse_default, pugi::encoding_auto);
+    if (!result) {
+        if (error) *error = std::string("not well-formed XML: ") + result.description();
+        return std::nullopt;
+    }
+    pugi::xml_node root = xml.document_element();
+    if (std::strcmp(root.name(), "menu") != 0) {
+        if (error) *error = "root is not <menu>";
+        return std::nullopt;
+    }
+    std::vector<MenuEntry> entries;
+    if (!readMenuEntries(root, &entries, error)) return std::nullopt;
+    return entries;
+}
+
 }  // namespace client::lum

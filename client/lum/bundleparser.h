@@ -83,4 +83,17 @@ std::optional<std::uint32_t> parsePicture(std::wstring_view text);
 // The string table resource: <stringtable><string id="N">text</string>...</stringtable>, raw text.
 std::optional<std::map<std::uint32_t, std::wstring>> parseStringTable(std::string_view bytes, std::string* error);
 
+// A menu resource: popups (with their items), items and separators, in order.
+struct MenuEntry {
+    enum class Kind : std::uint8_t { Item, Separator, Popup };
+    Kind kind = Kind::Item;
+    std::uint32_t id = 0;  // items only
+    std::wstring text;     // items and popups, raw ("&" marks the access key)
+    std::vector<MenuEntry> children;  // popups only
+
+    bool operator==(const MenuEntry&) const = default;
+};
+// <menu><popup text=".."><item id="N" text=".."/><separator/>...</popup>...</menu>
+std::optional<std::vector<MenuEntry>> parseMenu(std::string_view bytes, std::string* error);
+
 }  // namespace client::lum

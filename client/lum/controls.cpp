@@ -40,7 +40,7 @@ void editSetText(Window& w, std::wstring text, int caret) {
     notifyParent(handle, EN_CHANGE);
 }
 
-bool near(float a, float b) { return std::fabs(a - b) <= 2.0f; }
+bool closeTo(float a, float b) { return std::fabs(a - b) <= 2.0f; }
 
 // How a child follows its parent's change of size (dx, dy) from the old size (oldW, oldH).
 // A window the client made (a native window without a layout) holds the module's root: the root
@@ -53,8 +53,8 @@ void follow(const Window& parent, Window& c, float oldW, float oldH, float dx, f
         c.h = std::max(0.0f, parent.h - c.y);
         return;
     }
-    const bool right = near(c.x + c.w, oldW) || (c.x <= 2.0f && c.x + c.w >= oldW);
-    const bool bottom = near(c.y + c.h, oldH) || (c.y <= 2.0f && c.y + c.h >= oldH);
+    const bool right = closeTo(c.x + c.w, oldW) || (c.x <= 2.0f && c.x + c.w >= oldW);
+    const bool bottom = closeTo(c.y + c.h, oldH) || (c.y <= 2.0f && c.y + c.h >= oldH);
     const bool spansX = right && c.x <= 2.0f, spansY = bottom && c.y <= 2.0f;
     if (c.entry && parent.entry && c.entry->parent == parent.entry) {
         if (c.entry->follow == Follow::Stretch) c.w = std::max(0.0f, c.w + dx);

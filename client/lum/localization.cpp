@@ -23,20 +23,31 @@ struct Strings {
 std::mutex g_mutex;
 std::map<std::pair<HINSTANCE, std::string>, Strings> g_cache;
 
-// The texts of one resource, parsed once while the module keeps the same bytes.
+// The texts of one resource, parsed once while the module keeps the same bytes. The string table
+// is read as the platform stores it (resourcetable.h); its first block stands for its bytes.
 const std::map<std::uint32_t, std::wstring>* textsOf(HINSTANCE module, const std::string& name, bool overlay) {
-    auto resource = findResource(module, overlay ? "23" : "6", name);
-    if (!resource) return nullptr;
+    const char* source = nullptr;
+    std::string_view bytes;
+    if (overlay) {
+        auto resource = findResource(module, "23", name);
+        if (!resource) return nullptr;
+        bytes = resource->bytes;
+        source = bytes.data();
+    } else {
+        auto blocks = listResources(module, "6");
+        if (blocks.empty()) return nullptr;
+        source = blocks.front().bytes.data();
+    }
     Strings& slot = g_cache[{module, name}];
-    if (slot.source != resource->bytes.data()) {
+    if (slot.source != source) {
         slot.texts.clear();
         if (overlay) {
-            ParseResult parsed = parseDocument(resource->bytes, DocumentKind::Overlay);
+            ParseResult parsed = parseDocument(bytes, DocumentKind::Overlay);
             if (parsed.document) slot.texts = std::move(parsed.document->messages);
-        } else if (auto table = parseStringTable(resource->bytes, nullptr)) {
+        } else if (auto table = loadStringTable(module)) {
             slot.texts = std::move(*table);
         }
-        slot.source = resource->bytes.data();
+        slot.source = source;
     }
     return &slot.texts;
 }

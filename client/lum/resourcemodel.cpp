@@ -69,7 +69,7 @@ void Entry::derive() {
 }
 
 namespace {
-bool near(float a, float b) { return a - b < 0.5f && b - a < 0.5f; }
+bool closeTo(float a, float b) { return a - b < 0.5f && b - a < 0.5f; }
 }  // namespace
 
 bool stacksVertically(const Entry& entry) {
@@ -77,7 +77,7 @@ bool stacksVertically(const Entry& entry) {
     float bottom = entry.rect.top + entry.padding[1];
     float previousMargin = 0;
     for (const Entry* child : entry.children) {
-        if (!near(child->rect.top, bottom + previousMargin + child->margin[1])) return false;
+        if (!closeTo(child->rect.top, bottom + previousMargin + child->margin[1])) return false;
         bottom = child->rect.bottom;
         previousMargin = child->margin[3];
     }
@@ -90,9 +90,9 @@ bool packsHorizontally(const Entry& entry) {
     float previousMargin = 0;
     std::size_t shown = 0;
     for (const Entry* child : entry.children) {
-        if (!near(child->rect.top, entry.rect.top) || !near(child->rect.bottom, entry.rect.bottom)) return false;
+        if (!closeTo(child->rect.top, entry.rect.top) || !closeTo(child->rect.bottom, entry.rect.bottom)) return false;
         if (!(child->style & WS_VISIBLE)) continue;
-        if (!near(child->rect.left, right + previousMargin + child->margin[0])) return false;
+        if (!closeTo(child->rect.left, right + previousMargin + child->margin[0])) return false;
         right = child->rect.right;
         previousMargin = child->margin[2];
         ++shown;

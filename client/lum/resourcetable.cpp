@@ -1,13 +1,18 @@
 #include "client/lum/resourcetable.h"
 
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <dlfcn.h>
 #include <elf.h>
 #include <fcntl.h>
 #include <link.h>
 #include <unistd.h>
+#endif
 
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -32,6 +37,8 @@ struct Table {
     std::unordered_map<std::string, std::size_t> index;
     std::string error;
     std::vector<std::unique_ptr<MemoryResource>> storage;  // memory modules only
+    std::deque<std::string> names;                          // types and names read from an image
+    bool memory = false;
 
     void add(ResourceView view) {
         index.emplace(keyOf(view.type, view.name), entries.size());  // the first of equal names wins
@@ -42,6 +49,103 @@ struct Table {
 std::mutex g_mutex;
 std::map<HINSTANCE, std::shared_ptr<Table>> g_tables;
 
+#if defined(_WIN32)
+// A resource type or name as the table keeps it: an integer one in decimal, a string one in UTF-8.
+std::string resourceName(LPCWSTR name) {
+    if (IS_INTRESOURCE(name)) return std::to_string(reinterpret_cast<std::uintptr_t>(name));
+    int size = WideCharToMultiByte(CP_UTF8, 0, name, -1, nullptr, 0, nullptr, nullptr);
+    std::string out(size > 0 ? static_cast<std::size_t>(size - 1) : 0, '\0');
+    if (size > 1) WideCharToMultiByte(CP_UTF8, 0, name, -1, out.data(), size, nullptr, nullptr);
+    return out;
+}
+
+std::wstring wideName(std::string_view name) {
+    int size = MultiByteToWideChar(CP_UTF8, 0, name.data(), static_cast<int>(name.size()), nullptr, 0);
+    std::wstring out(static_cast<std::size_t>(size > 0 ? size : 0), L'\0');
+    if (size > 0) MultiByteToWideChar(CP_UTF8, 0, name.data(), static_cast<int>(name.size()), out.data(), size);
+    return out;
+}
+
+struct Enumeration {
+    HMODULE module;
+    Table* table;
+    std::string type;
+    std::string name;
+};
+
+BOOL CALLBACK addLanguage(HMODULE module, LPCWSTR type, LPCWSTR name, WORD language, LONG_PTR param) {
+    auto* e = reinterpret_cast<Enumeration*>(param);
+    HRSRC found = FindResourceExW(module, type, name, language);
+    HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
+    const void* data = loaded ? LockResource(loaded) : nullptr;
+    if (!data) return TRUE;
+    const std::string& typeText = e->table->names.emplace_back(e->type);
+    const std::string& nameText = e->table->names.emplace_back(e->name);
+    e->table->add({typeText, nameText, language,
+                   std::string_view(static_cast<const char*>(data), SizeofResource(module, found))});
+    return TRUE;
+}
+
+BOOL CALLBACK addName(HMODULE module, LPCWSTR type, LPWSTR name, LONG_PTR param) {
+    auto* e = reinterpret_cast<Enumeration*>(param);
+    e->name = resourceName(name);
+    EnumResourceLanguagesW(module, type, name, addLanguage, param);
+    return TRUE;
+}
+
+BOOL CALLBACK addType(HMODULE module, LPWSTR type, LONG_PTR param) {
+    auto* e = reinterpret_cast<Enumeration*>(param);
+    e->type = resourceName(type);
+    EnumResourceNamesW(module, type, addName, param);
+    return TRUE;
+}
+
+std::shared_ptr<Table> loadTable(HINSTANCE module) {
+    auto table = std::make_shared<Table>();
+    Enumeration enumeration{module, table.get(), {}, {}};
+    if (!EnumResourceTypesW(module, addType, reinterpret_cast<LONG_PTR>(&enumeration)) && table->entries.empty())
+        table->error = GetLastError() == ERROR_RESOURCE_DATA_NOT_FOUND ? "no resources" : "not a loaded module";
+    return table;
+}
+
+BOOL CALLBACK addStringBlock(HMODULE, LPCWSTR, LPWSTR name, LONG_PTR param) {
+    if (IS_INTRESOURCE(name))
+        reinterpret_cast<std::vector<unsigned>*>(param)->push_back(static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(name)));
+    return TRUE;
+}
+
+std::vector<MenuEntry> readMenu(HMENU menu) {
+    std::vector<MenuEntry> out;
+    const int count = GetMenuItemCount(menu);
+    for (int i = 0; i < count; ++i) {
+        MENUITEMINFOW info{};
+        info.cbSize = sizeof info;
+        info.fMask = MIIM_FTYPE | MIIM_ID | MIIM_SUBMENU | MIIM_STRING;
+        if (!GetMenuItemInfoW(menu, static_cast<UINT>(i), TRUE, &info)) continue;
+        std::wstring text(info.cch, L'\0');
+        if (info.cch > 0) {
+            ++info.cch;
+            std::wstring buffer(info.cch, L'\0');
+            info.dwTypeData = buffer.data();
+            GetMenuItemInfoW(menu, static_cast<UINT>(i), TRUE, &info);
+            text.assign(buffer.c_str());
+        }
+        MenuEntry entry;
+        if (info.fType & MFT_SEPARATOR) {
+            entry.kind = MenuEntry::Kind::Separator;
+        } else if (info.hSubMenu) {
+            entry.kind = MenuEntry::Kind::Popup;
+            entry.text = std::move(text);
+            entry.children = readMenu(info.hSubMenu);
+        } else {
+            entry.id = info.wID;
+            entry.text = std::move(text);
+        }
+        out.push_back(std::move(entry));
+    }
+    return out;
+}
+#else
 struct LoadedObject {
     std::uintptr_t base = 0;
     std::uintptr_t bias = 0;
@@ -151,6 +255,8 @@ std::shared_ptr<Table> loadTable(HINSTANCE module) {
     return table;
 }
 
+#endif  // _WIN32
+
 std::shared_ptr<Table> tableOf(HINSTANCE module) {
     std::lock_guard lock(g_mutex);
     auto it = g_tables.find(module);
@@ -181,6 +287,9 @@ std::vector<ResourceView> listResources(HINSTANCE module, std::string_view type)
 
 std::string resourceTableError(HINSTANCE module) { return tableOf(module)->error; }
 
+#if defined(_WIN32)
+HINSTANCE moduleHandleOf(void* loadedHandle) { return static_cast<HINSTANCE>(loadedHandle); }
+#else
 HINSTANCE moduleHandleOf(void* dlopenHandle) {
     if (!dlopenHandle) return nullptr;
     link_map* map = nullptr;
@@ -205,9 +314,50 @@ HINSTANCE moduleHandleOf(void* dlopenHandle) {
         &search);
     return reinterpret_cast<HINSTANCE>(search.base);
 }
+#endif
+
+std::optional<std::map<std::uint32_t, std::wstring>> loadStringTable(HINSTANCE module) {
+    auto table = tableOf(module);
+#if defined(_WIN32)
+    if (!table->memory) {
+        std::vector<unsigned> blocks;
+        EnumResourceNamesW(module, MAKEINTRESOURCEW(6), addStringBlock, reinterpret_cast<LONG_PTR>(&blocks));
+        if (blocks.empty()) return std::nullopt;
+        // Block N holds the strings 16 * (N - 1) to 16 * N - 1; LoadStringW with no buffer gives
+        // the text in place.
+        std::map<std::uint32_t, std::wstring> strings;
+        for (unsigned block : blocks)
+            for (unsigned id = (block - 1) * 16; id < block * 16; ++id) {
+                const wchar_t* text = nullptr;
+                int length = LoadStringW(module, id, reinterpret_cast<LPWSTR>(&text), 0);
+                if (length > 0 && text) strings[id] = std::wstring(text, static_cast<std::size_t>(length));
+            }
+        return strings;
+    }
+#endif
+    for (const auto& entry : table->entries)
+        if (entry.type == "6") return parseStringTable(entry.bytes, nullptr);
+    return std::nullopt;
+}
+
+std::optional<std::vector<MenuEntry>> loadMenu(HINSTANCE module, std::string_view name) {
+#if defined(_WIN32)
+    if (!tableOf(module)->memory) {
+        HMENU menu = LoadMenuW(module, wideName(name).c_str());
+        if (!menu) return std::nullopt;
+        auto entries = readMenu(menu);
+        DestroyMenu(menu);
+        return entries;
+    }
+#endif
+    auto resource = findResource(module, "4", name);
+    if (!resource) return std::nullopt;
+    return parseMenu(resource->bytes, nullptr);
+}
 
 HINSTANCE registerMemoryModule(std::vector<MemoryResource> resources) {
     auto table = std::make_shared<Table>();
+    table->memory = true;
     for (auto& resource : resources) {
         table->storage.push_back(std::make_unique<MemoryResource>(std::move(resource)));
         const MemoryResource& stored = *table->storage.back();

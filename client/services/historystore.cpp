@@ -1,7 +1,11 @@
 #include "client/services/historystore.h"
 
 #include <sqlite3.h>
+#if defined(_WIN32)
+#include <io.h>
+#else
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -17,6 +21,15 @@
 
 namespace client {
 namespace {
+
+// Whether this process may write the file or folder.
+bool writable(const std::filesystem::path& path) {
+#if defined(_WIN32)
+    return ::_waccess(path.c_str(), 2) == 0;
+#else
+    return ::access(path.c_str(), W_OK) == 0;
+#endif
+}
 
 // "OCH1" in the database header marks a file as ours; user_version is the schema version.
 // Version 1 handed out MAX(id)+1, so a deleted newest record's id came back; version 2 keeps the
@@ -99,7 +112,10 @@ HistoryFault classify(int rc, int error) {
     case SQLITE_READONLY: return HistoryFault::ReadOnly;
     case SQLITE_FULL: return HistoryFault::DiskFull;
     case SQLITE_IOERR:
-        return error == ENOSPC || error == EFBIG || error == EDQUOT ? HistoryFault::DiskFull : HistoryFault::IoError;
+#if defined(EDQUOT)
+        if (error == EDQUOT) return HistoryFault::DiskFull;
+#endif
+        return error == ENOSPC || error == EFBIG ? HistoryFault::DiskFull : HistoryFault::IoError;
     case SQLITE_CANTOPEN: return HistoryFault::CannotOpen;
     case SQLITE_PERM:
     case SQLITE_AUTH: return HistoryFault::ReadOnly;
@@ -281,7 +297,7 @@ HistoryFault HistoryStore::refine(HistoryFault fault) const {
     namespace fs = std::filesystem;
     fs::path folder = fs::path(m_path).parent_path();
     if (folder.empty()) folder = ".";
-    if (::access(m_path.c_str(), W_OK) == 0 && ::access(folder.c_str(), W_OK) != 0) return HistoryFault::FolderReadOnly;
+    if (writable(fs::path(m_path)) && !writable(folder)) return HistoryFault::FolderReadOnly;
     return fault;
 }
 

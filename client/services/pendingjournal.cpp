@@ -2,12 +2,18 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#if defined(_WIN32)
+#include <io.h>
+#else
 #include <unistd.h>
+#endif
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -16,6 +22,53 @@
 
 namespace client {
 namespace {
+
+// The few file calls the journal makes, on a descriptor opened for appending: POSIX here, the C
+// runtime's low-level I/O on Windows. Errors are left in errno.
+namespace file {
+#if defined(_WIN32)
+std::wstring wide(const std::string& utf8) {
+    const std::u8string text(utf8.begin(), utf8.end());
+    return std::filesystem::path(text).wstring();
+}
+int openAppend(const std::string& path) {
+    return ::_wopen(wide(path).c_str(), _O_RDWR | _O_CREAT | _O_APPEND | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
+}
+bool size(int fd, std::int64_t* out) {
+    struct _stat64 info {};
+    if (::_fstat64(fd, &info) != 0) return false;
+    *out = info.st_size;
+    return true;
+}
+bool readByteAt(int fd, std::int64_t offset, char* out) {
+    return ::_lseeki64(fd, offset, SEEK_SET) == offset && ::_read(fd, out, 1) == 1;
+}
+long long write(int fd, const char* bytes, std::size_t length) {
+    return ::_write(fd, bytes, static_cast<unsigned>(std::min<std::size_t>(length, 1u << 30)));
+}
+bool sync(int fd) { return ::_commit(fd) == 0; }
+bool truncate(int fd, std::int64_t length) { return ::_chsize_s(fd, length) == 0; }
+void close(int fd) { ::_close(fd); }
+int unlink(const std::string& path) { return ::_wunlink(wide(path).c_str()); }
+bool exists(const std::string& path) { return ::_waccess(wide(path).c_str(), 0) == 0; }
+#else
+int openAppend(const std::string& path) { return ::open(path.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0644); }
+bool size(int fd, std::int64_t* out) {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) return false;
+    *out = info.st_size;
+    return true;
+}
+bool readByteAt(int fd, std::int64_t offset, char* out) { return ::pread(fd, out, 1, static_cast<off_t>(offset)) == 1; }
+long long write(int fd, const char* bytes, std::size_t length) { return ::write(fd, bytes, length); }
+bool sync(int fd) { return ::fdatasync(fd) == 0; }
+bool truncate(int fd, std::int64_t length) { return ::ftruncate(fd, static_cast<off_t>(length)) == 0; }
+void close(int fd) { ::close(fd); }
+int unlink(const std::string& path) { return ::unlink(path.c_str()); }
+bool exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
+#endif
+}  // namespace file
+
 
 constexpr std::string_view kHeader = "call-history pending writes 1 ";
 
@@ -305,7 +358,10 @@ HistoryFault faultOf(int error) {
     case EROFS: return HistoryFault::ReadOnly;
     case ENOSPC:
     case EFBIG:
-    case EDQUOT: return HistoryFault::DiskFull;
+#if defined(EDQUOT)
+    case EDQUOT:
+#endif
+        return HistoryFault::DiskFull;
     default: return HistoryFault::IoError;
     }
 }
@@ -411,7 +467,7 @@ PendingJournal::Contents PendingJournal::parse(std::string_view bytes) {
 std::optional<PendingJournal::Contents> PendingJournal::load() {
     std::ifstream in(m_path, std::ios::binary);
     if (!in) {
-        if (errno == ENOENT || ::access(m_path.c_str(), F_OK) != 0) return std::nullopt;
+        if (errno == ENOENT || !file::exists(m_path)) return std::nullopt;
         failFile(m_path, "cannot be read", errno);
     }
     std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -431,21 +487,20 @@ std::optional<PendingJournal::Contents> PendingJournal::load() {
 
 void PendingJournal::append(const std::vector<HistoryWrite*>& writes) {
     if (writes.empty()) return;
-    int fd = ::open(m_path.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    int fd = file::openAppend(m_path);
     if (fd < 0) failFile(m_path, "cannot be written", errno);
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) {
+    std::int64_t before = 0;
+    if (!file::size(fd, &before)) {
         int error = errno;
-        ::close(fd);
+        file::close(fd);
         failFile(m_path, "cannot be written", error);
     }
-    const off_t before = info.st_size;
     std::string id = m_id;
     std::string bytes;
     if (before == 0 || id.empty()) {
         // A new journal (or one emptied from outside): a new id, so no write is taken for stored.
         if (before != 0) {
-            ::close(fd);
+            file::close(fd);
             failFile(m_path, "was changed by someone else", EEXIST);
         }
         id = newId();
@@ -453,7 +508,7 @@ void PendingJournal::append(const std::vector<HistoryWrite*>& writes) {
     } else {
         // A line cut short by an earlier crash must not swallow the first new one.
         char last = 0;
-        if (::pread(fd, &last, 1, before - 1) == 1 && last != '\n') bytes += '\n';
+        if (file::readByteAt(fd, before - 1, &last) && last != '\n') bytes += '\n';
     }
     std::uint64_t sequence = id == m_id ? m_lastSequence : 0;
     std::vector<std::uint64_t> numbers;
@@ -466,7 +521,7 @@ void PendingJournal::append(const std::vector<HistoryWrite*>& writes) {
     std::size_t done = 0;
     int error = 0;
     while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        long long n = file::write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             error = n < 0 ? errno : ENOSPC;
@@ -474,24 +529,22 @@ void PendingJournal::append(const std::vector<HistoryWrite*>& writes) {
         }
         done += static_cast<std::size_t>(n);
     }
-    if (error == 0 && ::fdatasync(fd) != 0) error = errno;
+    if (error == 0 && !file::sync(fd)) error = errno;
     if (error != 0) {
-        // Nothing half written stays behind.
-        if (before == 0)
-            ::unlink(m_path.c_str());
-        else if (::ftruncate(fd, before) != 0) {
-        }
-        ::close(fd);
+        // Nothing half written stays behind (a file is removed once closed: Windows keeps open ones).
+        if (before != 0) file::truncate(fd, before);
+        file::close(fd);
+        if (before == 0) file::unlink(m_path);
         failFile(m_path, "cannot be written", error);
     }
-    ::close(fd);
+    file::close(fd);
     m_id = id;
     m_lastSequence = sequence;
     for (std::size_t i = 0; i < writes.size(); ++i) writes[i]->sequence = numbers[i];
 }
 
 bool PendingJournal::remove() {
-    if (::unlink(m_path.c_str()) != 0 && errno != ENOENT) return false;
+    if (file::unlink(m_path) != 0 && errno != ENOENT) return false;
     m_id.clear();
     m_lastSequence = 0;
     return true;

@@ -1,8 +1,13 @@
 #include "client/services/securestring.h"
 
+#if defined(_WIN32)
+#include <windows.h>
+#include <bcrypt.h>
+#else
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
+#endif
 
 #include <array>
 #include <climits>
@@ -14,6 +19,58 @@
 namespace client {
 namespace {
 
+// The system's cryptography: CNG on Windows, OpenSSL's libcrypto elsewhere.
+void cleanse(void* bytes, std::size_t length) {
+#if defined(_WIN32)
+    SecureZeroMemory(bytes, length);
+#else
+    OPENSSL_cleanse(bytes, length);
+#endif
+}
+
+bool randomBytes(unsigned char* bytes, std::size_t length) {
+#if defined(_WIN32)
+    return BCryptGenRandom(nullptr, bytes, static_cast<ULONG>(length), BCRYPT_USE_SYSTEM_PREFERRED_RNG) >= 0;
+#else
+    return RAND_bytes(bytes, static_cast<int>(length)) == 1;
+#endif
+}
+
+// AES-256-CBC with PKCS#7 padding; `plain` has room for the ciphertext's length.
+bool decryptAes256Cbc(const unsigned char* key, const unsigned char* iv, const unsigned char* ciphertext,
+                      std::size_t length, unsigned char* plain, std::size_t* written) {
+#if defined(_WIN32)
+    BCRYPT_ALG_HANDLE algorithm = nullptr;
+    BCRYPT_KEY_HANDLE handle = nullptr;
+    std::array<unsigned char, varnel::kSecureStringIvLength> vector{};
+    std::memcpy(vector.data(), iv, vector.size());  // CNG updates the vector it is given
+    ULONG out = 0;
+    wchar_t mode[] = BCRYPT_CHAIN_MODE_CBC;
+    const bool ok =
+        BCryptOpenAlgorithmProvider(&algorithm, BCRYPT_AES_ALGORITHM, nullptr, 0) >= 0 &&
+        BCryptSetProperty(algorithm, BCRYPT_CHAINING_MODE, reinterpret_cast<PUCHAR>(mode), sizeof mode, 0) >= 0 &&
+        BCryptGenerateSymmetricKey(algorithm, &handle, nullptr, 0, const_cast<PUCHAR>(key),
+                                   static_cast<ULONG>(varnel::kSecureStringKeyLength), 0) >= 0 &&
+        BCryptDecrypt(handle, const_cast<PUCHAR>(ciphertext), static_cast<ULONG>(length), nullptr, vector.data(),
+                      static_cast<ULONG>(vector.size()), plain, static_cast<ULONG>(length), &out,
+                      BCRYPT_BLOCK_PADDING) >= 0;
+    if (handle) BCryptDestroyKey(handle);
+    if (algorithm) BCryptCloseAlgorithmProvider(algorithm, 0);
+    cleanse(vector.data(), vector.size());
+    *written = out;
+    return ok;
+#else
+    std::unique_ptr<EVP_CIPHER_CTX, void (*)(EVP_CIPHER_CTX*)> context(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
+    int updated = 0;
+    int finished = 0;
+    const bool ok = context && EVP_DecryptInit_ex(context.get(), EVP_aes_256_cbc(), nullptr, key, iv) == 1 &&
+                    EVP_DecryptUpdate(context.get(), plain, &updated, ciphertext, static_cast<int>(length)) == 1 &&
+                    EVP_DecryptFinal_ex(context.get(), plain + updated, &finished) == 1;
+    *written = ok ? static_cast<std::size_t>(updated + finished) : 0;
+    return ok;
+#endif
+}
+
 // The key exists only in this process: made from random bytes on first use, the way a client keeps
 // a session secret, never written anywhere.
 struct KeyStore {
@@ -21,20 +78,16 @@ struct KeyStore {
     bool valid = false;
     std::array<unsigned char, varnel::kSecureStringKeyLength> key{};
 
-    ~KeyStore() { OPENSSL_cleanse(key.data(), key.size()); }
+    ~KeyStore() { cleanse(key.data(), key.size()); }
 };
 
 KeyStore& keyStore() {
     static KeyStore store;
     std::call_once(store.made, [] {
-        store.valid = RAND_bytes(store.key.data(), static_cast<int>(store.key.size())) == 1;
+        store.valid = randomBytes(store.key.data(), store.key.size());
     });
     return store;
 }
-
-struct CipherContextFree {
-    void operator()(EVP_CIPHER_CTX* context) const { EVP_CIPHER_CTX_free(context); }
-};
 
 }  // namespace
 
@@ -47,18 +100,13 @@ std::optional<std::string> revealSecureString(const VarnelUnified::SecureString&
     std::array<unsigned char, varnel::kSecureStringKeyLength> key{};
     if (!varnel::fillSecureStringKey(key.data(), key.size())) return std::nullopt;
     std::vector<unsigned char> plain(secure->ciphertextLength + varnel::kSecureStringIvLength);
-    std::unique_ptr<EVP_CIPHER_CTX, CipherContextFree> context(EVP_CIPHER_CTX_new());
-    int updated = 0;
-    int finished = 0;
+    std::size_t written = 0;
     const bool decrypted =
-        context && EVP_DecryptInit_ex(context.get(), EVP_aes_256_cbc(), nullptr, key.data(), secure->iv) == 1 &&
-        EVP_DecryptUpdate(context.get(), plain.data(), &updated, secure->ciphertext,
-                          static_cast<int>(secure->ciphertextLength)) == 1 &&
-        EVP_DecryptFinal_ex(context.get(), plain.data() + updated, &finished) == 1;
-    OPENSSL_cleanse(key.data(), key.size());
+        decryptAes256Cbc(key.data(), secure->iv, secure->ciphertext, secure->ciphertextLength, plain.data(), &written);
+    cleanse(key.data(), key.size());
     std::optional<std::string> text;
-    if (decrypted) text.emplace(reinterpret_cast<const char*>(plain.data()), static_cast<std::size_t>(updated + finished));
-    OPENSSL_cleanse(plain.data(), plain.size());
+    if (decrypted) text.emplace(reinterpret_cast<const char*>(plain.data()), written);
+    cleanse(plain.data(), plain.size());
     return text;
 }
 

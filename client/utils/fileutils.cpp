@@ -2,7 +2,11 @@
 // photos' sizes.
 #include "orlimutils/fileutils.h"
 
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <dlfcn.h>
+#endif
 
 #include <algorithm>
 #include <mutex>
@@ -17,12 +21,25 @@ std::filesystem::path g_override;
 
 std::filesystem::path libraryFolder() {
     static const std::filesystem::path folder = [] {
+#if defined(_WIN32)
+        // The module (DLL or program) this code is linked into.
+        HMODULE self = nullptr;
+        std::wstring name(MAX_PATH, L'\0');
+        if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                                reinterpret_cast<LPCWSTR>(&libraryFolder), &self))
+            return std::filesystem::current_path();
+        DWORD n = GetModuleFileNameW(self, name.data(), static_cast<DWORD>(name.size()));
+        if (n == 0 || n >= name.size()) return std::filesystem::current_path();
+        name.resize(n);
+        return std::filesystem::path(name).parent_path();
+#else
         Dl_info info{};
         if (dladdr(reinterpret_cast<const void*>(&libraryFolder), &info) == 0 || !info.dli_fname)
             return std::filesystem::current_path();
         std::error_code ec;
         auto path = std::filesystem::canonical(info.dli_fname, ec);
         return ec ? std::filesystem::path(info.dli_fname).parent_path() : path.parent_path();
+#endif
     }();
     return folder;
 }
@@ -51,7 +68,8 @@ std::wstring FileUtils::getAbsolutePath(const std::wstring& relativePath) {
     // Relative to the installation even when it starts with a separator.
     const std::size_t first = relative.find_first_not_of(L'/');
     relative.erase(0, first == std::wstring::npos ? relative.size() : first);
-    return (client::installationFolder() / relative).wstring();
+    // In the platform's own separators (backslashes on Windows).
+    return (client::installationFolder() / relative).make_preferred().wstring();
 }
 
 std::string FileUtils::getDpiAppropriateAvatarIdentifier(UINT dpi, int size) {

@@ -1,4 +1,4 @@
-// Module file names, the debugger switch, key states, tick counts, time and a few user32 helpers.
+// Module file names, debugger output, MulDiv, and the Windows names of the steered calls (steered.h).
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -15,6 +15,7 @@
 #include "client/record/transcript.h"
 #include "orlimutils/stringutils.h"
 #include "client/win/clock.h"
+#include "client/win/steered.h"
 #include "win/time64.h"
 #include "win/win.h"
 #include "client/win/winstate.h"
@@ -22,11 +23,7 @@
 namespace {
 
 std::mutex g_mutex;
-bool g_debuggerPresent = false;
 std::vector<std::string> g_debuggerOutput;
-std::array<std::atomic<bool>, 256> g_keys{};
-HWND g_foreground = nullptr;
-std::map<int, DWORD> g_sysColors;
 std::atomic<long> g_moduleFileNameCalls{0};
 
 void debugOutput(std::string text) {
@@ -44,27 +41,9 @@ std::string executablePath() {
     return path;
 }
 
-// Windows' defaults for the system colours the module may ask for.
-DWORD defaultSysColor(int index) {
-    switch (index) {
-    case 5: return RGB(255, 255, 255);   // COLOR_WINDOW
-    case 8: return RGB(0, 0, 0);         // COLOR_WINDOWTEXT
-    case 13: return RGB(0, 120, 215);    // COLOR_HIGHLIGHT
-    case 14: return RGB(255, 255, 255);  // COLOR_HIGHLIGHTTEXT
-    case 15: return RGB(240, 240, 240);  // COLOR_BTNFACE
-    case 17: return RGB(109, 109, 109);  // COLOR_GRAYTEXT
-    default: return RGB(0, 0, 0);
-    }
-}
-
 }  // namespace
 
 namespace client {
-
-void setDebuggerPresent(bool present) {
-    std::lock_guard lock(g_mutex);
-    g_debuggerPresent = present;
-}
 
 std::vector<std::string> debuggerOutput() {
     std::lock_guard lock(g_mutex);
@@ -74,24 +53,6 @@ std::vector<std::string> debuggerOutput() {
 void clearDebuggerOutput() {
     std::lock_guard lock(g_mutex);
     g_debuggerOutput.clear();
-}
-
-void setKeyDown(int virtualKey, bool down) {
-    if (virtualKey >= 0 && virtualKey < 256) g_keys[static_cast<std::size_t>(virtualKey)] = down;
-}
-
-void releaseAllKeys() {
-    for (auto& key : g_keys) key = false;
-}
-
-void setForegroundWindow(HWND window) {
-    std::lock_guard lock(g_mutex);
-    g_foreground = window;
-}
-
-void setSysColor(int index, DWORD color) {
-    std::lock_guard lock(g_mutex);
-    g_sysColors[index] = color;
 }
 
 long moduleFileNameCalls() { return g_moduleFileNameCalls; }
@@ -118,29 +79,19 @@ DWORD GetModuleFileNameA(HMODULE module, char* fileName, DWORD size) {
     return static_cast<DWORD>(n);
 }
 
-BOOL IsDebuggerPresent() {
-    std::lock_guard lock(g_mutex);
-    return g_debuggerPresent ? TRUE : FALSE;
-}
+BOOL IsDebuggerPresent() { return client::steered::isDebuggerPresent(); }
 
 void OutputDebugStringA(const char* text) { debugOutput(text ? text : ""); }
 
 void OutputDebugStringW(const wchar_t* text) { debugOutput(text ? orlim::toNarrowString(std::wstring(text)) : ""); }
 
-SHORT GetKeyState(int virtualKey) {
-    if (virtualKey < 0 || virtualKey >= 256) return 0;
-    return g_keys[static_cast<std::size_t>(virtualKey)] ? static_cast<SHORT>(0x8000) : SHORT{0};
-}
+SHORT GetKeyState(int virtualKey) { return client::steered::getKeyState(virtualKey); }
 
-DWORD GetTickCount() { return static_cast<DWORD>(client::Clock::instance().monotonicMillis()); }
+DWORD GetTickCount() { return client::steered::getTickCount(); }
 
-ULONGLONG GetTickCount64() { return static_cast<ULONGLONG>(client::Clock::instance().monotonicMillis()); }
+ULONGLONG GetTickCount64() { return client::steered::getTickCount64(); }
 
-std::int64_t _time64(std::int64_t* destination) {
-    std::int64_t now = client::Clock::instance().nowSeconds();
-    if (destination) *destination = now;
-    return now;
-}
+std::int64_t _time64(std::int64_t* destination) { return client::steered::time64(destination); }
 
 int MulDiv(int number, int numerator, int denominator) {
     if (denominator == 0) return -1;
@@ -154,32 +105,12 @@ int MulDiv(int number, int numerator, int denominator) {
     return static_cast<int>(result);
 }
 
-DWORD GetSysColor(int index) {
-    std::lock_guard lock(g_mutex);
-    auto it = g_sysColors.find(index);
-    return it != g_sysColors.end() ? it->second : defaultSysColor(index);
-}
+DWORD GetSysColor(int index) { return client::steered::getSysColor(index); }
 
-HWND GetForegroundWindow() {
-    std::lock_guard lock(g_mutex);
-    return g_foreground;
-}
+HWND GetForegroundWindow() { return client::steered::getForegroundWindow(); }
 
-std::int64_t _mktime64(std::tm* localTime) {
-    if (!localTime) return -1;
-    std::tm copy = *localTime;
-    std::int64_t utc = timegm(&copy);  // normalises the fields too
-    if (utc == -1 && !(copy.tm_year == 69 && copy.tm_mday == 31)) return -1;
-    *localTime = copy;
-    return utc - std::int64_t(client::Clock::instance().utcOffsetMinutes()) * 60;
-}
+std::int64_t _mktime64(std::tm* localTime) { return client::steered::mktime64(localTime); }
 
-int _localtime64_s(std::tm* result, const std::int64_t* time) {
-    if (!result || !time) return 22;  // EINVAL
-    time_t local = static_cast<time_t>(*time + std::int64_t(client::Clock::instance().utcOffsetMinutes()) * 60);
-    if (!gmtime_r(&local, result)) return 22;
-    result->tm_isdst = 0;
-    return 0;
-}
+int _localtime64_s(std::tm* result, const std::int64_t* time) { return client::steered::localtime64s(result, time); }
 
 }  // extern "C"

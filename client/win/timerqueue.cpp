@@ -12,12 +12,19 @@
 #include <vector>
 
 #include "client/win/clock.h"
+#include "client/win/steered.h"
 #include "client/win/winstate.h"
 #include "win/win.h"
 
+#if defined(_WIN32)
+namespace client {
+static void setLastError(DWORD error) { SetLastError(error); }
+}  // namespace client
+#else
 namespace client {
 void setLastError(DWORD error);
 }
+#endif
 
 namespace {
 
@@ -180,17 +187,17 @@ bool timerCallbacksPending() {
 
 }  // namespace client
 
-extern "C" {
+namespace client::steered {
 
-HANDLE CreateTimerQueue() {
+HANDLE ORLIM_STDCALL createTimerQueue() {
     auto& r = registry();
     std::lock_guard lock(r.mutex);
     r.queues.push_back(std::make_unique<TimerQueue>());
     return r.queues.back().get();
 }
 
-BOOL CreateTimerQueueTimer(HANDLE* newTimer, HANDLE timerQueue, WAITORTIMERCALLBACK callback, void* parameter,
-                           DWORD dueTime, DWORD period, std::uint32_t) {
+BOOL ORLIM_STDCALL createTimerQueueTimer(HANDLE* newTimer, HANDLE timerQueue, WAITORTIMERCALLBACK callback,
+                                        void* parameter, DWORD dueTime, DWORD period, ULONG) {
     if (!newTimer || !callback) {
         client::setLastError(kErrorInvalidParameter);
         return FALSE;
@@ -206,7 +213,7 @@ BOOL CreateTimerQueueTimer(HANDLE* newTimer, HANDLE timerQueue, WAITORTIMERCALLB
     return TRUE;
 }
 
-BOOL DeleteTimerQueueTimer(HANDLE timerQueue, HANDLE timer, HANDLE) {
+BOOL ORLIM_STDCALL deleteTimerQueueTimer(HANDLE timerQueue, HANDLE timer, HANDLE) {
     TimerQueue* queue = findQueue(timerQueue);
     if (!queue || !queue->remove(timer)) {
         client::setLastError(kErrorInvalidHandle);
@@ -215,4 +222,17 @@ BOOL DeleteTimerQueueTimer(HANDLE timerQueue, HANDLE timer, HANDLE) {
     return TRUE;
 }
 
+}  // namespace client::steered
+
+#if !defined(_WIN32)
+extern "C" {
+HANDLE CreateTimerQueue() { return client::steered::createTimerQueue(); }
+BOOL CreateTimerQueueTimer(HANDLE* newTimer, HANDLE timerQueue, WAITORTIMERCALLBACK callback, void* parameter,
+                           DWORD dueTime, DWORD period, std::uint32_t flags) {
+    return client::steered::createTimerQueueTimer(newTimer, timerQueue, callback, parameter, dueTime, period, flags);
+}
+BOOL DeleteTimerQueueTimer(HANDLE timerQueue, HANDLE timer, HANDLE completionEvent) {
+    return client::steered::deleteTimerQueueTimer(timerQueue, timer, completionEvent);
+}
 }  // extern "C"
+#endif

@@ -285,6 +285,8 @@ protected:
     }
     void TearDown() override {
         HistoryService::TearDown();
+        // The store closes its file first: Windows removes no file that is open.
+        service.reset();
         fs::remove_all(m_dir);
     }
     std::string file(const std::string& name) const { return (m_dir / name).string(); }

@@ -80,8 +80,8 @@ TEST_F(CroppedImageTest, PhotosOfAnyShapeAndFormatBecomeSquares) {
         const std::uint32_t middle = bitmap->pixels[24 * 48 + 24];
         EXPECT_EQ(alphaOf(middle), 255u);
         // JPEG is lossy: the colour comes back close, not exact.
-        const auto near = [](std::uint32_t a, std::uint32_t b) { return (a > b ? a - b : b - a) <= 6; };
-        EXPECT_TRUE(near((middle >> 16) & 0xFF, 0x33) && near((middle >> 8) & 0xFF, 0x66) && near(middle & 0xFF, 0xCC))
+        const auto within = [](std::uint32_t a, std::uint32_t b) { return (a > b ? a - b : b - a) <= 6; };
+        EXPECT_TRUE(within((middle >> 16) & 0xFF, 0x33) && within((middle >> 8) & 0xFF, 0x66) && within(middle & 0xFF, 0xCC))
             << std::hex << middle;
     }
 }

@@ -10,7 +10,7 @@
 #include "client/lum/resourcemodel.h"
 #include "client/lum/resourcetable.h"
 #include "orlimutils/stringutils.h"
-#include "tests/support/session.h"
+#include "tests/support/moduleresources.h"
 
 namespace chtest {
 namespace {
@@ -22,12 +22,13 @@ using client::lum::ResourceModel;
 class EmbeddedResources : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        s_session = new Session();
-        s_module = s_session->client().module().instance();
+        s_resources = new ModuleResources();
+        s_module = s_resources->module();
     }
     static void TearDownTestSuite() {
-        delete s_session;
-        s_session = nullptr;
+        delete s_resources;
+        s_resources = nullptr;
+        s_module = nullptr;
     }
 
     static std::string_view bytes(const char* type, const std::string& name) {
@@ -46,10 +47,10 @@ protected:
         return model;
     }
 
-    static Session* s_session;
+    static ModuleResources* s_resources;
     static HINSTANCE s_module;
 };
-Session* EmbeddedResources::s_session = nullptr;
+ModuleResources* EmbeddedResources::s_resources = nullptr;
 HINSTANCE EmbeddedResources::s_module = nullptr;
 
 struct LayoutObject {

@@ -152,9 +152,9 @@ TEST(ChsimValues, ArithmeticHeldAtTheEnds) {
     EXPECT_EQ(chsim::saturatingSub(INT64_MAX, -1), INT64_MAX);
     EXPECT_EQ(chsim::saturatingSub(0, INT64_MIN), INT64_MAX);
     EXPECT_EQ(chsim::saturatingAdd(-5, 3), -2);
-    auto far = chsim::parseTime("+9223372036854775807us");
-    ASSERT_TRUE(far);
-    EXPECT_EQ(far->resolve(1, 0), INT64_MAX);
+    auto farOff = chsim::parseTime("+9223372036854775807us");
+    ASSERT_TRUE(farOff);
+    EXPECT_EQ(farOff->resolve(1, 0), INT64_MAX);
     auto tonight = chsim::parseTime("23:59");
     ASSERT_TRUE(tonight);
     EXPECT_GT(tonight->resolve(INT64_MAX, 14 * 60), INT64_MAX - 2 * 86'400'000'000LL) << "the last day's 23:59";
