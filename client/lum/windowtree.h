@@ -81,7 +81,50 @@ struct Window {
     }
 };
 
-Window* win(HWND handle);
+// The handle table. Handles are (generation << 32) | (slot + 1): a freed slot's next window gets a
+// new generation. Window records live in fixed-size chunks, so a record never moves; whether a
+// handle is live is read from a compact array of its own, so checking a handle does not touch the
+// record. Every toolkit call looks handles up, many times over: the lookup is inline.
+namespace detail {
+
+struct Slot {
+    std::uint32_t generation = 1;
+    Window window;
+};
+
+constexpr std::uint32_t kChunkBits = 8;
+constexpr std::uint32_t kChunkSize = 1u << kChunkBits;
+
+struct Table {
+    std::vector<std::unique_ptr<Slot[]>> chunks;
+    std::vector<std::uint32_t> liveGeneration;  // per slot: its window's generation, 0 while free
+    std::vector<std::uint32_t> free;
+    std::size_t live = 0;
+
+    std::uint32_t made() const { return static_cast<std::uint32_t>(liveGeneration.size()); }
+    Slot& at(std::uint32_t index) { return chunks[index >> kChunkBits][index & (kChunkSize - 1)]; }
+    bool isLive(std::uint32_t index) const { return liveGeneration[index] != 0; }
+
+    Window* get(HWND handle) {
+        auto value = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(handle));
+        // Slot numbers start at 1: a handle with 0 there wraps past every slot.
+        auto index = static_cast<std::uint32_t>(value) - 1u;
+        auto generation = static_cast<std::uint32_t>(value >> 32);
+        if (index >= made() || generation == 0 || liveGeneration[index] != generation) return nullptr;
+        return &at(index).window;
+    }
+    HWND allocate();
+    void release(HWND handle);
+};
+
+inline Table& table() {
+    static Table t;
+    return t;
+}
+
+}  // namespace detail
+
+inline Window* win(HWND handle) { return detail::table().get(handle); }
 std::size_t liveWindowCount();
 
 // Makes the windows of `entry` and everything under it below `parent` (no messages yet). The root
