@@ -96,14 +96,14 @@ void BM_ScrollPage(benchmark::State& state) {
     long loadedRows = 0;
     std::size_t subscriptions = 0;
     for (auto _ : state) {
-        if (position + page > range) {
-            state.PauseTiming();
-            fresh();
-            state.ResumeTiming();
-        }
+        // Reading the heap's figures walks every free block the allocator keeps: with a long list
+        // that costs more than the scroll itself, so it stays outside the timing.
+        state.PauseTiming();
+        if (position + page > range) fresh();
         position += page;
         const std::size_t heapBefore = mallinfo2().uordblks;
         const long bindingsBefore = client::utils::liveImageBindings();
+        state.ResumeTiming();
         client::lum::scrollTo(box, position);
         tab->session().client().pump();
         state.PauseTiming();
