@@ -358,13 +358,26 @@ void CLumListCtrlView::State::dropItems() {
 
 // ---- CLumListCtrlView ----
 
-CLumListCtrlView::CLumListCtrlView() : m_state(std::make_unique<State>()) { m_state->view = this; }
+namespace {
+std::vector<CLumListCtrlView::State*>& lists() {
+    static std::vector<CLumListCtrlView::State*> all;
+    return all;
+}
+}  // namespace
+
+const std::vector<CLumListCtrlView::State*>& client::lum::liveLists() { return lists(); }
+
+CLumListCtrlView::CLumListCtrlView() : m_state(std::make_unique<State>()) {
+    m_state->view = this;
+    lists().push_back(m_state.get());
+}
 
 CLumListCtrlView::~CLumListCtrlView() {
     State& s = *m_state;
     s.detachWindows();
     s.dropItems();
     UnsubclassWindow();
+    std::erase(lists(), &s);
 }
 
 BOOL CLumListCtrlView::ProcessWindowMessage(HWND, UINT uMsg, WPARAM wParam, LPARAM, LRESULT& lResult, DWORD) {

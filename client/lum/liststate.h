@@ -100,4 +100,6 @@ void CLumListCtrlView::State::forEachItem(F&& f) const {
 
 namespace client::lum {
 void listItemClicked(HWND item);
+// Every list control that exists, oldest first.
+const std::vector<CLumListCtrlView::State*>& liveLists();
 }

@@ -16,17 +16,23 @@ HWND Table::allocate() {
     if (!free.empty()) {
         index = free.back();
         free.pop_back();
+        // A freed record is blanked when it is taken again, not when it is freed: the new window
+        // writes it anyway. Its subclass chain keeps its buffer: rows come and go by the thousand.
+        Window& w = at(index).window;
+        std::vector<LumDelegate> chain = std::move(w.chain);
+        w = Window{};
+        w.chain = std::move(chain);
     } else {
         index = made();
         liveGeneration.push_back(0);
+        generation.push_back(1);
         if ((index >> kChunkBits) >= chunks.size()) chunks.push_back(std::make_unique<Slot[]>(kChunkSize));
     }
     Slot& slot = at(index);
-    liveGeneration[index] = slot.generation;
+    liveGeneration[index] = generation[index];
     ++live;
-    auto value = (static_cast<std::uint64_t>(slot.generation) << 32) | (std::uint64_t(index) + 1);
+    auto value = (static_cast<std::uint64_t>(generation[index]) << 32) | (std::uint64_t(index) + 1);
     HWND handle = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(value));
-    // A new chunk's records are fresh and release() resets a record, so it is blank here.
     slot.window.handle = handle;
     return handle;
 }
@@ -35,14 +41,12 @@ void Table::release(HWND handle) {
     auto value = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(handle));
     auto index = static_cast<std::uint32_t>(value & 0xFFFFFFFFu) - 1;
     Slot& slot = at(index);
-    // The record starts blank for the next window, but keeps its subclass chain's buffer: most
-    // windows of a row are subclassed, and rows come and go by the thousand.
-    std::vector<LumDelegate> chain = std::move(slot.window.chain);
-    chain.clear();
-    slot.window = Window{};
-    slot.window.chain = std::move(chain);
+    // What the record owns goes now; the rest waits for the record's next window.
+    slot.window.model.reset();
+    slot.window.extra.reset();
+    slot.window.chain.clear();
     liveGeneration[index] = 0;
-    if (++slot.generation == 0) slot.generation = 1;
+    if (++generation[index] == 0) generation[index] = 1;
     free.push_back(index);
     --live;
 }
@@ -199,26 +203,59 @@ HWND nativeHost(HWND window) {
     return nullptr;
 }
 
+namespace {
+// WM_DESTROY to the window, then to its children as they are when their turn comes (a handler may
+// have destroyed some or made others meanwhile: a panel empties its list first, so the rows are not
+// visited at all). Every window reached is appended to `reached`, parents first. The toolkit's own
+// handling has nothing to do for the message: a window nobody subclassed is not sent it.
+void sendDestroy(HWND handle, std::vector<HWND>& reached) {
+    Window* w = win(handle);
+    if (!w || w->destroying) return;
+    w->destroying = true;
+    reached.push_back(handle);
+    if (!w->chain.empty()) {
+        dispatch(handle, WM_DESTROY, 0, 0);
+        w = win(handle);
+        if (!w) return;
+    }
+    for (HWND child = w->firstChild; child;) {
+        sendDestroy(child, reached);
+        // A window being destroyed stays until its WM_NCDESTROY, so its place among its siblings
+        // still tells which comes next, unless a handler moved it elsewhere.
+        if (const Window* done = win(child); done && done->parent == handle) {
+            child = done->next;
+            continue;
+        }
+        child = nullptr;
+        if (const Window* self = win(handle))
+            for (HWND c = self->firstChild; c;) {
+                const Window* cw = win(c);
+                if (!cw) break;
+                if (!cw->destroying) {
+                    child = c;
+                    break;
+                }
+                c = cw->next;
+            }
+    }
+}
+}  // namespace
+
 bool destroyTree(HWND root) {
     Window* r = win(root);
     if (!r || r->destroying) return false;
-    std::vector<HWND> all = subtree(root);
-    for (HWND h : all)
-        if (Window* w = win(h); w && w->listOf) w->listOf->tearingDown = true;
+    // Lists that go with the tree tell nobody of the selection their items take with them.
+    for (CLumListCtrlView::State* list : liveLists())
+        if (list->window && isAncestorOrSelf(root, list->window)) list->tearingDown = true;
     if (g_focus && isAncestorOrSelf(root, g_focus)) setFocusWindow(nullptr);
     if (g_popup.popup && (isAncestorOrSelf(root, g_popup.popup) || isAncestorOrSelf(root, g_popup.button))) {
         HWND popup = g_popup.popup;
         g_popup = {};
         record("lum.popup.close", {{"popup", describe(popup)}, {"reason", "destroyed"}});
     }
-    // The toolkit's own handling has nothing to do for the two messages: a window nobody subclassed
-    // is not sent them.
-    for (HWND h : all) {
-        Window* w = win(h);
-        if (!w || w->destroying) continue;
-        w->destroying = true;
-        if (!w->chain.empty()) dispatch(h, WM_DESTROY, 0, 0);
-    }
+    std::vector<HWND> all;
+    if (const Window* still = win(root)) all.reserve(still->childCount + 1);
+    sendDestroy(root, all);
     for (auto it = all.rbegin(); it != all.rend(); ++it) {
         Window* w = win(*it);
         if (!w) continue;

@@ -149,6 +149,32 @@ TEST_F(ListTest, DestroyingTheListWindowReleasesEveryItem) {
     EXPECT_EQ(m_list.GetFirstItem(), nullptr);
 }
 
+// A window around the list empties it while it is being destroyed (as a panel does): the list goes
+// with the tree, so the selected items it loses tell nobody.
+TEST_F(ListTest, ItemsAnAncestorDeletesWhileGoingTellNoSelectionChange) {
+    struct Emptier : CLumWindowImpl<Emptier> {
+        List* list = nullptr;
+        BEGIN_MSG_MAP(Emptier)
+            MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
+        END_MSG_MAP()
+        LRESULT OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled) {
+            list->DeleteAllItems();
+            handled = FALSE;
+            return 0;
+        }
+    };
+    HWND a = add();
+    add();
+    m_list.SetSelItem(a, FALSE);
+    const int changes = m_list.selectionChanges;
+    Emptier emptier;
+    emptier.list = &m_list;
+    ASSERT_TRUE(emptier.SubclassWindow(m_panel));
+    lumDestroyWindow(m_panel);
+    EXPECT_EQ(m_alive, 0);
+    EXPECT_EQ(m_list.selectionChanges, changes);
+}
+
 TEST_F(ListTest, SelectionAndItsNotification) {
     HWND a = add(), b = add(), c = add();
     m_list.SetSelItem(b, FALSE);
