@@ -96,15 +96,15 @@ void BM_ScrollPage(benchmark::State& state) {
     long loadedRows = 0, weighedRows = 0;
     std::size_t subscriptions = 0;
     // Reading the heap's figures walks every free block the allocator keeps: with a long list that
-    // costs more than the scroll itself, so it stays outside the timing, and only the first scrolls
-    // are weighed.
-    constexpr long kWeighedScrolls = 32;
+    // costs more than the scroll itself, so it stays outside the timing, and one scroll in
+    // kWeighEvery is weighed.
+    constexpr long kWeighEvery = 16;
     long scrolls = 0;
     for (auto _ : state) {
         state.PauseTiming();
         if (position + page > range) fresh();
         position += page;
-        const bool weigh = scrolls++ < kWeighedScrolls;
+        const bool weigh = ++scrolls % kWeighEvery == 0;
         const std::size_t heapBefore = weigh ? mallinfo2().uordblks : 0;
         const long bindingsBefore = client::utils::liveImageBindings();
         state.ResumeTiming();
