@@ -93,22 +93,30 @@ void BM_ScrollPage(benchmark::State& state) {
         return;
     }
     double heapBytes = 0;
-    long loadedRows = 0;
+    long loadedRows = 0, weighedRows = 0;
     std::size_t subscriptions = 0;
+    // Reading the heap's figures walks every free block the allocator keeps: with a long list that
+    // costs more than the scroll itself, so it stays outside the timing, and one scroll in
+    // kWeighEvery is weighed.
+    constexpr long kWeighEvery = 16;
+    long scrolls = 0;
     for (auto _ : state) {
-        if (position + page > range) {
-            state.PauseTiming();
-            fresh();
-            state.ResumeTiming();
-        }
+        state.PauseTiming();
+        if (position + page > range) fresh();
         position += page;
-        const std::size_t heapBefore = mallinfo2().uordblks;
+        const bool weigh = ++scrolls % kWeighEvery == 0;
+        const std::size_t heapBefore = weigh ? mallinfo2().uordblks : 0;
         const long bindingsBefore = client::utils::liveImageBindings();
+        state.ResumeTiming();
         client::lum::scrollTo(box, position);
         tab->session().client().pump();
         state.PauseTiming();
-        heapBytes += static_cast<double>(mallinfo2().uordblks) - static_cast<double>(heapBefore);
-        loadedRows += client::utils::liveImageBindings() - bindingsBefore;
+        const long loaded = client::utils::liveImageBindings() - bindingsBefore;
+        if (weigh) {
+            heapBytes += static_cast<double>(mallinfo2().uordblks) - static_cast<double>(heapBefore);
+            weighedRows += loaded;
+        }
+        loadedRows += loaded;
         subscriptions += chtest::Session::count("presence.subscribe");
         client::Transcript::instance().clear();
         state.ResumeTiming();
@@ -120,7 +128,7 @@ void BM_ScrollPage(benchmark::State& state) {
     state.counters["rows_loaded_per_scroll"] = static_cast<double>(loadedRows) / static_cast<double>(state.iterations());
     state.counters["subscriptions_per_scroll"] =
         static_cast<double>(subscriptions) / static_cast<double>(state.iterations());
-    state.counters["heap_bytes_per_loaded_row"] = heapBytes / static_cast<double>(loadedRows);
+    state.counters["heap_bytes_per_loaded_row"] = weighedRows ? heapBytes / static_cast<double>(weighedRows) : 0;
     tab.reset();
 }
 BENCHMARK(BM_ScrollPage)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();

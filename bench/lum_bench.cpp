@@ -143,4 +143,23 @@ void BM_ListFilterThenPlace(benchmark::State& state) {
 }
 BENCHMARK(BM_ListFilterThenPlace)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
+// The bare row build at the largest list size, beside the panel's first load of as many rows.
+BENCHMARK(BM_InstantiateRows)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// Every item replaced where it stands, top to bottom (a record that changed gets a new row at its
+// old place): each insert names its position, next to the one before.
+void BM_ListReplaceInOrder(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    FullList full(count);
+    if (!full.ok()) return state.SkipWithError("resources did not load");
+    for (auto _ : state) {
+        for (int i = 0; i < count; ++i) {
+            full.list().DeleteItem(full.list().GetItem(i));
+            benchmark::DoNotOptimize(full.insert(i));
+        }
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * count);
+}
+BENCHMARK(BM_ListReplaceInOrder)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
 }  // namespace

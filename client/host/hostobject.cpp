@@ -410,7 +410,7 @@ void MessageBoxHost::queueResult(LONG result) {
 
 // ---- host object ------------------------------------------------------------------------------
 
-HostObject::HostObject() { setAllLogLevels(true); }
+HostObject::HostObject() { setProductionLogLevels(); }
 
 HRESULT HostObject::QueryInterface(REFIID riid, void** ppv) {
     if (!ppv) return E_POINTER;
@@ -465,22 +465,27 @@ void HostObject::logUiTrace(int level, const char* file, std::string module, int
                       {"msg", orlim::toNarrowString(message)}});
 }
 
+namespace {
+constexpr int kLevelBits = 32;
+std::uint32_t levelBit(int level) { return level >= 0 && level < kLevelBits ? std::uint32_t{1} << level : 0; }
+}  // namespace
+
 bool HostObject::isLogEnabled(int level) {
     ++m_isLogEnabledCalls;
-    std::lock_guard lock(m_mutex);
-    return m_enabledLevels.count(level) > 0;
+    return (m_enabledLevels.load(std::memory_order_relaxed) & levelBit(level)) != 0;
 }
 
 void HostObject::setLogLevelEnabled(int level, bool on) {
-    std::lock_guard lock(m_mutex);
     if (on)
-        m_enabledLevels.insert(level);
+        m_enabledLevels.fetch_or(levelBit(level));
     else
-        m_enabledLevels.erase(level);
+        m_enabledLevels.fetch_and(~levelBit(level));
 }
 
-void HostObject::setAllLogLevels(bool on) {
-    for (int level = 0; level <= 9; ++level) setLogLevelEnabled(level, on);
+void HostObject::setAllLogLevels(bool on) { m_enabledLevels = on ? ~std::uint32_t{0} : 0; }
+
+void HostObject::setProductionLogLevels() {
+    m_enabledLevels = (levelBit(kMostDetailedProductionLevel) << 1) - 1;
 }
 
 void HostObject::setSkinName(std::wstring name) {

@@ -228,9 +228,14 @@ public:
     bool STDMETHODCALLTYPE isLogEnabled(int level) override;
     bool STDMETHODCALLTYPE isUiTraceEnabled() override { return m_uiTrace; }
 
-    // Steering.
+    // Steering. A new host writes what a production client writes: the failures, levels
+    // kMostDetailedProductionLevel and below; user actions, trace copies, progress and entry traces
+    // (4 and up) wait until someone (a test, the simulator, a full log asked of the client) turns
+    // them on.
+    static constexpr int kMostDetailedProductionLevel = 3;
     void setLogLevelEnabled(int level, bool on);
     void setAllLogLevels(bool on);
+    void setProductionLogLevels();
     void setUiTraceEnabled(bool on) { m_uiTrace = on; }
     void setSkinName(std::wstring name);
     // Switch off an interface the host hands out, to see how the module copes without it.
@@ -246,7 +251,9 @@ public:
 private:
     std::atomic<LONG> m_nextId{100};
     std::mutex m_mutex;
-    std::set<int> m_enabledLevels;
+    // Bit n: level n is written (levels 0 to 31; any other level never is). Read for every line the
+    // module thinks of writing, from any thread, so it takes no lock.
+    std::atomic<std::uint32_t> m_enabledLevels{0};
     std::atomic<bool> m_uiTrace{false};
     std::wstring m_skinName = L"SKIN_DEFAULT";
     std::vector<IID> m_unavailable;

@@ -15,8 +15,53 @@
 
 namespace {
 
-std::unordered_map<HWND, LumCroppedImage*>& registry() {
-    static std::unordered_map<HWND, LumCroppedImage*> images;
+// Which image is attached to which window, both ways, so that an image going away (a list of
+// thousands torn down) finds its own entries without looking at everyone else's.
+class Registry {
+public:
+    LumCroppedImage* find(HWND window) const {
+        auto it = m_byWindow.find(window);
+        return it == m_byWindow.end() ? nullptr : it->second;
+    }
+    void attach(HWND window, LumCroppedImage* image) {
+        auto [it, made] = m_byWindow.try_emplace(window, image);
+        if (!made) {
+            if (it->second == image) return;
+            forgetPair(it->second, window);
+            it->second = image;
+        }
+        m_byImage.emplace(image, window);
+    }
+    // The window's entry, when it is this image's.
+    void detach(HWND window, LumCroppedImage* image) {
+        auto it = m_byWindow.find(window);
+        if (it == m_byWindow.end() || it->second != image) return;
+        m_byWindow.erase(it);
+        forgetPair(image, window);
+    }
+    void forget(LumCroppedImage* image) {
+        auto [from, to] = m_byImage.equal_range(image);
+        for (auto it = from; it != to; ++it)
+            if (auto w = m_byWindow.find(it->second); w != m_byWindow.end() && w->second == image) m_byWindow.erase(w);
+        m_byImage.erase(from, to);
+    }
+
+private:
+    void forgetPair(LumCroppedImage* image, HWND window) {
+        auto [from, to] = m_byImage.equal_range(image);
+        for (auto it = from; it != to; ++it)
+            if (it->second == window) {
+                m_byImage.erase(it);
+                return;
+            }
+    }
+
+    std::unordered_map<HWND, LumCroppedImage*> m_byWindow;
+    std::unordered_multimap<LumCroppedImage*, HWND> m_byImage;
+};
+
+Registry& registry() {
+    static Registry images;
     return images;
 }
 
@@ -87,17 +132,13 @@ RECTF decorationRect(const LumPictureData& picture, const RECTF& image) {
 
 LumCroppedImage::LumCroppedImage(bool round) : m_round(round) {}
 
-LumCroppedImage::~LumCroppedImage() {
-    for (auto it = registry().begin(); it != registry().end();)
-        it = it->second == this ? registry().erase(it) : std::next(it);
-}
+LumCroppedImage::~LumCroppedImage() { registry().forget(this); }
 
-void LumCroppedImage::OnSubclassed() { registry()[m_hWnd] = this; }
+void LumCroppedImage::OnSubclassed() { registry().attach(m_hWnd, this); }
 
 BOOL LumCroppedImage::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM, LRESULT& lResult, DWORD) {
     if (uMsg == WM_NCDESTROY) {
-        auto it = registry().find(hWnd);
-        if (it != registry().end() && it->second == this) registry().erase(it);
+        registry().detach(hWnd, this);
         return FALSE;
     }
     if (uMsg == WM_PRINTCLIENT && wParam) {
@@ -144,6 +185,5 @@ void LumCroppedImage::setSize(int size) { m_size = size; }
 
 LumCroppedImage* LumCroppedImage::fromWindow(HWND window) {
     if (!client::lum::win(window)) return nullptr;
-    auto it = registry().find(window);
-    return it == registry().end() ? nullptr : it->second;
+    return registry().find(window);
 }

@@ -32,14 +32,56 @@ HWND firstScrollBox(HWND root) {
 // ---- State ----
 
 int CLumListCtrlView::State::indexOf(HWND item) const {
-    if (!contains(item)) return -1;
+    Window* w = itemWindow(item);
+    if (!w) return -1;
+    if (cursor) {
+        if (item == cursor) return static_cast<int>(cursorIndex);
+        if (w->itemNext == cursor) return static_cast<int>(cursorIndex - 1);
+        if (w->itemPrev == cursor) return static_cast<int>(cursorIndex + 1);
+    }
     int index = 0;
     for (HWND h = first; h; ++index) {
-        if (h == item) return index;
-        Window* w = win(h);
-        h = w ? w->itemNext : nullptr;
+        if (h == item) {
+            cursor = item;
+            cursorIndex = static_cast<std::size_t>(index);
+            return index;
+        }
+        Window* at = win(h);
+        h = at ? at->itemNext : nullptr;
     }
     return -1;
+}
+
+HWND CLumListCtrlView::State::itemAt(std::size_t index) const {
+    if (index >= count) return nullptr;
+    // From the nearest of the top, the bottom and the cursor.
+    HWND h = first;
+    std::size_t at = 0;
+    if (count - 1 - index < index) {
+        h = last;
+        at = count - 1;
+    }
+    const auto distance = [](std::size_t a, std::size_t b) { return a > b ? a - b : b - a; };
+    if (cursor && distance(cursorIndex, index) < distance(at, index)) {
+        h = cursor;
+        at = cursorIndex;
+    }
+    while (h && at != index) {
+        Window* w = win(h);
+        if (!w) return nullptr;
+        if (at < index) {
+            h = w->itemNext;
+            ++at;
+        } else {
+            h = w->itemPrev;
+            --at;
+        }
+    }
+    if (h) {
+        cursor = h;
+        cursorIndex = index;
+    }
+    return h;
 }
 
 std::vector<HWND> CLumListCtrlView::State::itemList() const {
@@ -49,8 +91,9 @@ std::vector<HWND> CLumListCtrlView::State::itemList() const {
     return out;
 }
 
-void CLumListCtrlView::State::link(Window& item, HWND before) {
+void CLumListCtrlView::State::link(Window& item, HWND before, std::size_t index) {
     Window* next = itemWindow(before);
+    if (cursor && next && index <= cursorIndex) ++cursorIndex;
     Window* prev = next ? win(next->itemPrev) : win(last);
     item.itemOf = this;
     item.itemPrev = prev ? prev->handle : nullptr;
@@ -65,6 +108,18 @@ void CLumListCtrlView::State::link(Window& item, HWND before) {
 }
 
 void CLumListCtrlView::State::unlink(Window& item) {
+    if (cursor == item.handle) {
+        if (item.itemNext) {
+            cursor = item.itemNext;
+        } else {
+            cursor = item.itemPrev;
+            if (cursorIndex) --cursorIndex;
+        }
+    } else if (cursor && item.itemNext == cursor) {
+        --cursorIndex;
+    } else if (cursor && item.itemPrev != cursor) {
+        cursor = nullptr;  // somewhere else: before or after the cursor, nobody knows without a walk
+    }
     if (Window* prev = win(item.itemPrev)) prev->itemNext = item.itemNext;
     else first = item.itemNext;
     if (Window* next = win(item.itemNext)) next->itemPrev = item.itemPrev;
@@ -288,6 +343,7 @@ void CLumListCtrlView::State::dropItems() {
     std::vector<HWND> all = itemList();
     selectedSet.clear();
     placedOrder.clear();
+    cursor = nullptr;
     first = last = nullptr;
     count = 0;
     heightSum = 0;
@@ -302,13 +358,26 @@ void CLumListCtrlView::State::dropItems() {
 
 // ---- CLumListCtrlView ----
 
-CLumListCtrlView::CLumListCtrlView() : m_state(std::make_unique<State>()) { m_state->view = this; }
+namespace {
+std::vector<CLumListCtrlView::State*>& lists() {
+    static std::vector<CLumListCtrlView::State*> all;
+    return all;
+}
+}  // namespace
+
+const std::vector<CLumListCtrlView::State*>& client::lum::liveLists() { return lists(); }
+
+CLumListCtrlView::CLumListCtrlView() : m_state(std::make_unique<State>()) {
+    m_state->view = this;
+    lists().push_back(m_state.get());
+}
 
 CLumListCtrlView::~CLumListCtrlView() {
     State& s = *m_state;
     s.detachWindows();
     s.dropItems();
     UnsubclassWindow();
+    std::erase(lists(), &s);
 }
 
 BOOL CLumListCtrlView::ProcessWindowMessage(HWND, UINT uMsg, WPARAM wParam, LPARAM, LRESULT& lResult, DWORD) {
@@ -351,22 +420,6 @@ void CLumListCtrlView::SetListStyle(UINT style) { m_state->style = style; }
 
 UINT CLumListCtrlView::GetListStyle() const { return m_state->style; }
 
-namespace {
-
-// The item at `index`, walking from the nearer end: the top and the bottom stay cheap.
-HWND itemAt(const CLumListCtrlView::State& s, std::size_t index) {
-    if (index >= s.count) return nullptr;
-    const bool fromTop = index <= s.count / 2;
-    HWND h = fromTop ? s.first : s.last;
-    for (std::size_t steps = fromTop ? index : s.count - 1 - index; h && steps > 0; --steps) {
-        Window* w = win(h);
-        h = w ? (fromTop ? w->itemNext : w->itemPrev) : nullptr;
-    }
-    return h;
-}
-
-}  // namespace
-
 HWND CLumListCtrlView::InsertItem(const LumListItemInfo& info, int index, BOOL) {
     State& s = *m_state;
     Window* host = win(s.itemHost);
@@ -377,7 +430,7 @@ HWND CLumListCtrlView::InsertItem(const LumListItemInfo& info, int index, BOOL) 
         if (info.item) info.item->Release();
         return nullptr;
     }
-    HWND before = index >= 0 ? itemAt(s, static_cast<std::size_t>(index)) : nullptr;
+    HWND before = index >= 0 ? s.itemAt(static_cast<std::size_t>(index)) : nullptr;
     HWND root = buildTree(container->model, *entry, s.itemHost, POINTF{0, 0});
     Window* w = win(root);
     if (info.height > 0) w->h = info.height;
@@ -387,7 +440,7 @@ HWND CLumListCtrlView::InsertItem(const LumListItemInfo& info, int index, BOOL) 
         arrangeChildren(*w, false);
     }
     w->itemObject = info.item;
-    s.link(*w, before);
+    s.link(*w, before, static_cast<std::size_t>(std::max(index, 0)));
     if (info.item && info.item->GetSel()) s.selectedSet.insert(root);
     if (info.item) info.item->m_list = this;
 
@@ -431,7 +484,7 @@ HWND CLumListCtrlView::GetNextItem(HWND item) const {
 
 HWND CLumListCtrlView::GetItem(int index) const {
     if (index < 0) return nullptr;
-    return itemAt(*m_state, static_cast<std::size_t>(index));
+    return m_state->itemAt(static_cast<std::size_t>(index));
 }
 
 int CLumListCtrlView::GetItemIndex(HWND item) const { return m_state->indexOf(item); }

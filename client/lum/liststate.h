@@ -41,16 +41,23 @@ struct CLumListCtrlView::State {
     // The items in list order, made when a hit test first needs them after placeItems (which
     // empties it); current while placeDirty is false.
     std::vector<HWND> placedOrder;
+    // The item found by the last look-up by position and its index, kept right as items come and
+    // go (or forgotten when that cannot be told cheaply), so that a look-up near the last one (rows
+    // replaced one after the other) walks a step or two instead of half the list.
+    mutable HWND cursor = nullptr;
+    mutable std::size_t cursorIndex = 0;
 
     // The item's window record when `item` is an item of this list, else null.
     client::lum::Window* itemWindow(HWND item) const;
     bool contains(HWND item) const { return itemWindow(item) != nullptr; }
     int indexOf(HWND item) const;
+    HWND itemAt(std::size_t index) const;  // null past the end
     std::vector<HWND> itemList() const;
     template <class F>
     void forEachItem(F&& f) const;
 
-    void link(client::lum::Window& item, HWND before);  // before null: at the end
+    // `before` null: at the end; else the item at `index`, which the new one takes.
+    void link(client::lum::Window& item, HWND before, std::size_t index);
     void unlink(client::lum::Window& item);
     // The room an item takes (its height, 0 while hidden) went from `before` to `after`.
     void roomChanged(float before, float after);
@@ -93,4 +100,6 @@ void CLumListCtrlView::State::forEachItem(F&& f) const {
 
 namespace client::lum {
 void listItemClicked(HWND item);
+// Every list control that exists, oldest first.
+const std::vector<CLumListCtrlView::State*>& liveLists();
 }

@@ -9,74 +9,57 @@
 #include "orlimutils/stringutils.h"
 
 namespace client::lum {
+namespace detail {
+
+HWND Table::allocate() {
+    std::uint32_t index;
+    if (!free.empty()) {
+        index = free.back();
+        free.pop_back();
+        // A freed record is blanked when it is taken again, not when it is freed: the new window
+        // writes it anyway. Its subclass chain keeps its buffer: rows come and go by the thousand.
+        Window& w = at(index).window;
+        std::vector<LumDelegate> chain = std::move(w.chain);
+        w = Window{};
+        w.chain = std::move(chain);
+    } else {
+        index = made();
+        liveGeneration.push_back(0);
+        generation.push_back(1);
+        if ((index >> kChunkBits) >= chunks.size()) chunks.push_back(std::make_unique<Slot[]>(kChunkSize));
+    }
+    Slot& slot = at(index);
+    liveGeneration[index] = generation[index];
+    ++live;
+    auto value = (static_cast<std::uint64_t>(generation[index]) << 32) | (std::uint64_t(index) + 1);
+    HWND handle = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(value));
+    slot.window.handle = handle;
+    return handle;
+}
+
+void Table::release(HWND handle) {
+    auto value = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(handle));
+    auto index = static_cast<std::uint32_t>(value & 0xFFFFFFFFu) - 1;
+    Slot& slot = at(index);
+    // What the record owns goes now; the rest waits for the record's next window.
+    slot.window.model.reset();
+    slot.window.extra.reset();
+    slot.window.chain.clear();
+    liveGeneration[index] = 0;
+    if (++generation[index] == 0) generation[index] = 1;
+    free.push_back(index);
+    --live;
+}
+
+}  // namespace detail
+
 namespace {
 
-// Handles are (generation << 32) | (slot + 1): a freed slot's next window gets a new generation.
-// Window records live in fixed-size chunks, so a record never moves; whether a handle is live is
-// read from a compact array of its own, so checking a handle does not touch the record.
-struct Slot {
-    std::uint32_t generation = 1;
-    Window window;
-};
-
-constexpr std::uint32_t kChunkBits = 8;
-constexpr std::uint32_t kChunkSize = 1u << kChunkBits;
-
-struct Table {
-    std::vector<std::unique_ptr<Slot[]>> chunks;
-    std::vector<std::uint32_t> liveGeneration;  // per slot: its window's generation, 0 while free
-    std::vector<std::uint32_t> free;
-    std::size_t live = 0;
-
-    std::uint32_t made() const { return static_cast<std::uint32_t>(liveGeneration.size()); }
-    Slot& at(std::uint32_t index) { return chunks[index >> kChunkBits][index & (kChunkSize - 1)]; }
-    bool isLive(std::uint32_t index) const { return liveGeneration[index] != 0; }
-
-    HWND allocate() {
-        std::uint32_t index;
-        if (!free.empty()) {
-            index = free.back();
-            free.pop_back();
-        } else {
-            index = made();
-            liveGeneration.push_back(0);
-            if ((index >> kChunkBits) >= chunks.size()) chunks.push_back(std::make_unique<Slot[]>(kChunkSize));
-        }
-        Slot& slot = at(index);
-        liveGeneration[index] = slot.generation;
-        ++live;
-        auto value = (static_cast<std::uint64_t>(slot.generation) << 32) | (std::uint64_t(index) + 1);
-        HWND handle = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(value));
-        // A new chunk's records are fresh and release() resets a record, so it is blank here.
-        slot.window.handle = handle;
-        return handle;
-    }
-
-    Window* get(HWND handle) {
-        auto value = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(handle));
-        // Slot numbers start at 1: a handle with 0 there wraps past every slot.
-        auto index = static_cast<std::uint32_t>(value) - 1u;
-        auto generation = static_cast<std::uint32_t>(value >> 32);
-        if (index >= made() || generation == 0 || liveGeneration[index] != generation) return nullptr;
-        return &at(index).window;
-    }
-
-    void release(HWND handle) {
-        auto value = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(handle));
-        auto index = static_cast<std::uint32_t>(value & 0xFFFFFFFFu) - 1;
-        Slot& slot = at(index);
-        slot.window = Window{};
-        liveGeneration[index] = 0;
-        if (++slot.generation == 0) slot.generation = 1;
-        free.push_back(index);
-        --live;
-    }
-};
-
-Table& table() {
-    static Table t;
-    return t;
-}
+using detail::Slot;
+using detail::Table;
+using detail::kChunkBits;
+using detail::kChunkSize;
+using detail::table;
 
 HWND g_focus = nullptr;
 PopupState g_popup;
@@ -137,8 +120,6 @@ void buildChildren(const std::shared_ptr<const ResourceModel>& model, const Entr
 
 }  // namespace
 
-Window* win(HWND handle) { return table().get(handle); }
-
 std::size_t liveWindowCount() { return table().live; }
 
 HWND buildTree(const std::shared_ptr<const ResourceModel>& model, const Entry& entry, HWND parent,
@@ -188,25 +169,25 @@ HWND createNativeWindow(const std::wstring& name, RECTF rect, HWND parent, bool 
     return handle;
 }
 
+namespace {
+// Pre-order, by recursion: trees are a few levels deep, and no stack of its own has to grow.
+void collectSubtree(const Window& w, std::vector<HWND>& out) {
+    out.push_back(w.handle);
+    for (HWND c = w.firstChild; c;) {
+        const Window* cw = win(c);
+        if (!cw) break;
+        collectSubtree(*cw, out);
+        c = cw->next;
+    }
+}
+}  // namespace
+
 std::vector<HWND> subtree(HWND root) {
     std::vector<HWND> out;
-    if (!win(root)) return out;
-    std::vector<HWND> stack{root};
-    while (!stack.empty()) {
-        HWND h = stack.back();
-        stack.pop_back();
-        Window* w = win(h);
-        if (!w) continue;
-        out.push_back(h);
-        std::size_t mark = stack.size();
-        for (HWND c = w->firstChild; c;) {
-            Window* cw = win(c);
-            if (!cw) break;
-            stack.push_back(c);
-            c = cw->next;
-        }
-        std::reverse(stack.begin() + static_cast<std::ptrdiff_t>(mark), stack.end());
-    }
+    const Window* w = win(root);
+    if (!w) return out;
+    out.reserve(w->childCount + 1);
+    collectSubtree(*w, out);
     return out;
 }
 
@@ -222,30 +203,67 @@ HWND nativeHost(HWND window) {
     return nullptr;
 }
 
+namespace {
+// WM_DESTROY to the window, then to its children as they are when their turn comes (a handler may
+// have destroyed some or made others meanwhile: a panel empties its list first, so the rows are not
+// visited at all). Every window reached is appended to `reached`, parents first. The toolkit's own
+// handling has nothing to do for the message: a window nobody subclassed is not sent it.
+void sendDestroy(HWND handle, std::vector<HWND>& reached) {
+    Window* w = win(handle);
+    if (!w || w->destroying) return;
+    w->destroying = true;
+    reached.push_back(handle);
+    if (!w->chain.empty()) {
+        dispatch(handle, WM_DESTROY, 0, 0);
+        w = win(handle);
+        if (!w) return;
+    }
+    for (HWND child = w->firstChild; child;) {
+        sendDestroy(child, reached);
+        // A window being destroyed stays until its WM_NCDESTROY, so its place among its siblings
+        // still tells which comes next, unless a handler moved it elsewhere.
+        if (const Window* done = win(child); done && done->parent == handle) {
+            child = done->next;
+            continue;
+        }
+        child = nullptr;
+        if (const Window* self = win(handle))
+            for (HWND c = self->firstChild; c;) {
+                const Window* cw = win(c);
+                if (!cw) break;
+                if (!cw->destroying) {
+                    child = c;
+                    break;
+                }
+                c = cw->next;
+            }
+    }
+}
+}  // namespace
+
 bool destroyTree(HWND root) {
     Window* r = win(root);
     if (!r || r->destroying) return false;
-    std::vector<HWND> all = subtree(root);
-    for (HWND h : all)
-        if (Window* w = win(h); w && w->listOf) w->listOf->tearingDown = true;
+    // Lists that go with the tree tell nobody of the selection their items take with them.
+    for (CLumListCtrlView::State* list : liveLists())
+        if (list->window && isAncestorOrSelf(root, list->window)) list->tearingDown = true;
     if (g_focus && isAncestorOrSelf(root, g_focus)) setFocusWindow(nullptr);
     if (g_popup.popup && (isAncestorOrSelf(root, g_popup.popup) || isAncestorOrSelf(root, g_popup.button))) {
         HWND popup = g_popup.popup;
         g_popup = {};
         record("lum.popup.close", {{"popup", describe(popup)}, {"reason", "destroyed"}});
     }
-    for (HWND h : all) {
-        Window* w = win(h);
-        if (!w || w->destroying) continue;
-        w->destroying = true;
-        dispatch(h, WM_DESTROY, 0, 0);
-    }
+    std::vector<HWND> all;
+    if (const Window* still = win(root)) all.reserve(still->childCount + 1);
+    sendDestroy(root, all);
     for (auto it = all.rbegin(); it != all.rend(); ++it) {
         Window* w = win(*it);
         if (!w) continue;
-        dispatch(*it, WM_NCDESTROY, 0, 0);
-        w = win(*it);
-        if (!w) continue;
+        if (!w->chain.empty()) {
+            dispatch(*it, WM_NCDESTROY, 0, 0);
+            w = win(*it);
+            if (!w) continue;
+        }
         if (w->itemOf) w->itemOf->itemDestroyed(*it);
         if (w->hostOf) w->hostOf->itemHost = nullptr;
         if (w->listOf) w->listOf->window = nullptr;

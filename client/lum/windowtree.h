@@ -38,17 +38,15 @@ struct WindowExtra {
     std::wstring name;  // native windows
 };
 
+// Laid out by use (a record is four cache lines): what walks over the tree, look-ups by id and a
+// teardown read comes first, in the first line; what lists and the teardown read, in the second.
 struct Window {
     HWND handle = nullptr;
     HWND parent = nullptr;
     HWND firstChild = nullptr;
-    HWND lastChild = nullptr;
-    HWND prev = nullptr;
     HWND next = nullptr;
-    std::size_t childCount = 0;
-    std::shared_ptr<const ResourceModel> model;
-    const Entry* entry = nullptr;
-    HINSTANCE module = nullptr;
+    HWND prev = nullptr;
+    std::unique_ptr<WindowExtra> extra;
     WindowClass cls = WindowClass::Window;
     bool native = false;
     bool popup = false;
@@ -56,24 +54,30 @@ struct Window {
     UINT objectId = 0;
     UINT ctrlId = 0;
     DWORD style = 0;
-    DWORD exStyle = 0;
+
+    CLumListCtrlView::State* itemOf = nullptr;  // an item root of that list
+    std::vector<LumDelegate> chain;             // oldest first
+    CLumListCtrlView::State* listOf = nullptr;  // the list's own window
+    CLumListCtrlView::State* hostOf = nullptr;  // the window the list makes its items in
+    std::shared_ptr<const ResourceModel> model;
+
+    HWND lastChild = nullptr;
+    HWND itemPrev = nullptr;                    // the neighbouring items of that list, in list order
+    HWND itemNext = nullptr;
+    CListItem* itemObject = nullptr;            // the item's object (the list holds its reference)
+    std::size_t childCount = 0;
     float x = 0;  // from the parent's origin (elements), the parent's client (natives) or the screen (pixels)
     float y = 0;
     float w = 0;
     float h = 0;
+    DWORD exStyle = 0;
+    UINT dpi = 96;
     float laidW = 0;  // the size the children were last arranged for
     float laidH = 0;
     float contentBottom = 0;  // the lowest bottom edge of the children made in it
+    const Entry* entry = nullptr;
+    HINSTANCE module = nullptr;
     LONG_PTR tag = 0;
-    UINT dpi = 96;
-    std::vector<LumDelegate> chain;  // oldest first
-    std::unique_ptr<WindowExtra> extra;
-    CLumListCtrlView::State* itemOf = nullptr;  // an item root of that list
-    HWND itemPrev = nullptr;                    // the neighbouring items of that list, in list order
-    HWND itemNext = nullptr;
-    CListItem* itemObject = nullptr;            // the item's object (the list holds its reference)
-    CLumListCtrlView::State* listOf = nullptr;  // the list's own window
-    CLumListCtrlView::State* hostOf = nullptr;  // the window the list makes its items in
 
     WindowExtra& ext() {
         if (!extra) extra = std::make_unique<WindowExtra>();
@@ -81,7 +85,50 @@ struct Window {
     }
 };
 
-Window* win(HWND handle);
+// The handle table. Handles are (generation << 32) | (slot + 1): a freed slot's next window gets a
+// new generation. Window records live in fixed-size chunks, so a record never moves; whether a
+// handle is live is read from a compact array of its own, so checking a handle does not touch the
+// record. Every toolkit call looks handles up, many times over: the lookup is inline.
+namespace detail {
+
+struct alignas(64) Slot {
+    Window window;
+};
+
+constexpr std::uint32_t kChunkBits = 8;
+constexpr std::uint32_t kChunkSize = 1u << kChunkBits;
+
+struct Table {
+    std::vector<std::unique_ptr<Slot[]>> chunks;
+    std::vector<std::uint32_t> liveGeneration;  // per slot: its window's generation, 0 while free
+    std::vector<std::uint32_t> generation;      // per slot: the generation of its next window
+    std::vector<std::uint32_t> free;
+    std::size_t live = 0;
+
+    std::uint32_t made() const { return static_cast<std::uint32_t>(liveGeneration.size()); }
+    Slot& at(std::uint32_t index) { return chunks[index >> kChunkBits][index & (kChunkSize - 1)]; }
+    bool isLive(std::uint32_t index) const { return liveGeneration[index] != 0; }
+
+    Window* get(HWND handle) {
+        auto value = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(handle));
+        // Slot numbers start at 1: a handle with 0 there wraps past every slot.
+        auto index = static_cast<std::uint32_t>(value) - 1u;
+        auto generation = static_cast<std::uint32_t>(value >> 32);
+        if (index >= made() || generation == 0 || liveGeneration[index] != generation) return nullptr;
+        return &at(index).window;
+    }
+    HWND allocate();
+    void release(HWND handle);
+};
+
+inline Table& table() {
+    static Table t;
+    return t;
+}
+
+}  // namespace detail
+
+inline Window* win(HWND handle) { return detail::table().get(handle); }
 std::size_t liveWindowCount();
 
 // Makes the windows of `entry` and everything under it below `parent` (no messages yet). The root

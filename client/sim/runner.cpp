@@ -57,6 +57,9 @@ Runner::Runner(RunOptions options) : m_options(std::move(options)) {
     client::Transcript::instance().setListener([this](const client::Event& e) { onEvent(e); });
     m_client = std::make_unique<client::StandInClient>(
         client::StandInClient::Options{m_options.modulePath, m_options.copy});
+    // The simulator's client writes every log level: expectations look at any line, and --levels only
+    // chooses which of them are printed.
+    m_client->host().setAllLogLevels(true);
     // The settings a client has before anyone changes them.
     if (auto config = m_client->services().config) {
         config->set("ThemeSchema", "Default");

@@ -188,6 +188,7 @@ std::string Runner::restart() {
     // A private copy of the module loads with its globals from zero, as in a new process.
     m_client = std::make_unique<client::StandInClient>(
         client::StandInClient::Options{m_options.modulePath, client::PluginModule::Copy::Fresh, services});
+    m_client->host().setAllLogLevels(true);
     m_client->host().tabHost.setOnTabAdded([this](ULONG, LONG pluginId) {
         if (!m_answerTabAdded) return;
         client::MessageLoop::instance().post([this, pluginId] { registerTabArea(true, true, pluginId); });

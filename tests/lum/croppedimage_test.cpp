@@ -130,6 +130,43 @@ TEST_F(CroppedImageTest, ImagesOfOnePhotoAtOneSizeShareTheirPixels) {
     EXPECT_FALSE(second.hasImage());
 }
 
+// Many rows with an image each, going in either order (the object first or the window first), and
+// a window that a second image takes over: each window answers with the image attached to it now.
+TEST_F(CroppedImageTest, EachWindowFindsItsImageWhicheverGoesFirst) {
+    constexpr int kRows = 30;
+    std::vector<HWND> rows, avatars;
+    std::vector<std::unique_ptr<LumCroppedImage>> images;
+    for (int i = 0; i < kRows; ++i) {
+        rows.push_back(make(res::kObjRow));
+        avatars.push_back(lumGetDlgItem(rows.back(), res::kIdRowAvatar));
+        images.push_back(std::make_unique<LumCroppedImage>(true));
+        ASSERT_TRUE(images.back()->SubclassWindow(avatars.back()));
+    }
+    // A second image on the first row's window: the newer one answers, and it stays when the
+    // first one goes.
+    LumCroppedImage takeover(false);
+    ASSERT_TRUE(takeover.SubclassWindow(avatars[0]));
+    EXPECT_EQ(LumCroppedImage::fromWindow(avatars[0]), &takeover);
+    images[0].reset();
+    EXPECT_EQ(LumCroppedImage::fromWindow(avatars[0]), &takeover);
+    // Every third image goes before its window, every third window before its image.
+    for (int i = 1; i < kRows; ++i) {
+        if (i % 3 == 0) images[static_cast<std::size_t>(i)].reset();
+        if (i % 3 == 1) lumDestroyWindow(rows[static_cast<std::size_t>(i)]);
+    }
+    for (int i = 1; i < kRows; ++i) {
+        SCOPED_TRACE(i);
+        const auto k = static_cast<std::size_t>(i);
+        EXPECT_EQ(LumCroppedImage::fromWindow(avatars[k]), i % 3 == 2 ? images[k].get() : nullptr);
+    }
+    // A new window in a freed place has no image until one is attached.
+    HWND fresh = lumGetDlgItem(make(res::kObjRow), res::kIdRowAvatar);
+    EXPECT_EQ(LumCroppedImage::fromWindow(fresh), nullptr);
+    images.clear();
+    for (int i = 1; i < kRows; ++i) EXPECT_EQ(LumCroppedImage::fromWindow(avatars[static_cast<std::size_t>(i)]), nullptr) << i;
+    EXPECT_EQ(LumCroppedImage::fromWindow(avatars[0]), &takeover);
+}
+
 TEST_F(CroppedImageTest, PaintsThePhotoElseTheDefaultThenTheDecorations) {
     LumCroppedImage image(true);
     ASSERT_TRUE(image.SubclassWindow(m_avatar));

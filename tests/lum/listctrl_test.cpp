@@ -149,6 +149,32 @@ TEST_F(ListTest, DestroyingTheListWindowReleasesEveryItem) {
     EXPECT_EQ(m_list.GetFirstItem(), nullptr);
 }
 
+// A window around the list empties it while it is being destroyed (as a panel does): the list goes
+// with the tree, so the selected items it loses tell nobody.
+TEST_F(ListTest, ItemsAnAncestorDeletesWhileGoingTellNoSelectionChange) {
+    struct Emptier : CLumWindowImpl<Emptier> {
+        List* list = nullptr;
+        BEGIN_MSG_MAP(Emptier)
+            MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
+        END_MSG_MAP()
+        LRESULT OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled) {
+            list->DeleteAllItems();
+            handled = FALSE;
+            return 0;
+        }
+    };
+    HWND a = add();
+    add();
+    m_list.SetSelItem(a, FALSE);
+    const int changes = m_list.selectionChanges;
+    Emptier emptier;
+    emptier.list = &m_list;
+    ASSERT_TRUE(emptier.SubclassWindow(m_panel));
+    lumDestroyWindow(m_panel);
+    EXPECT_EQ(m_alive, 0);
+    EXPECT_EQ(m_list.selectionChanges, changes);
+}
+
 TEST_F(ListTest, SelectionAndItsNotification) {
     HWND a = add(), b = add(), c = add();
     m_list.SetSelItem(b, FALSE);
@@ -284,6 +310,64 @@ TEST_F(ListTest, DeletingFromTheMiddleKeepsTheOrderForWalksAndIndexes) {
     EXPECT_EQ(client::lum::listItems(m_list.GetItemHost()), expected);
 }
 
+// Look-ups by position start from where the last one ended: however items come and go between
+// them, near that place or far from it, every position and index still names the right item.
+TEST_F(ListTest, PositionsAndIndexesStayRightThroughManyInsertsAndDeletesAnywhere) {
+    std::vector<HWND> model;
+    for (int i = 0; i < 40; ++i) model.push_back(add());
+    std::uint32_t seed = 12345;
+    auto next = [&](std::size_t bound) {
+        seed = seed * 1664525u + 1013904223u;
+        return bound ? static_cast<std::size_t>(seed >> 8) % bound : 0;
+    };
+    auto check = [&](int step) {
+        SCOPED_TRACE("step " + std::to_string(step));
+        ASSERT_EQ(m_list.GetItemCount(), static_cast<int>(model.size()));
+        // Probed in an order that jumps about, so the remembered place moves in every direction.
+        for (std::size_t k = 0; k < model.size(); ++k) {
+            const std::size_t i = (k * 7 + static_cast<std::size_t>(step)) % model.size();
+            ASSERT_EQ(m_list.GetItem(static_cast<int>(i)), model[i]) << "position " << i;
+            ASSERT_EQ(m_list.GetItemIndex(model[i]), static_cast<int>(i)) << "position " << i;
+        }
+    };
+    for (int step = 0; step < 300; ++step) {
+        const std::size_t kind = next(6);
+        if (kind == 0 || model.size() < 10) {
+            const std::size_t at = next(model.size() + 1);  // the end too
+            model.insert(model.begin() + static_cast<std::ptrdiff_t>(at),
+                         add(at == model.size() ? -1 : static_cast<int>(at)));
+        } else if (kind == 1) {
+            const std::size_t at = next(model.size());
+            ASSERT_TRUE(m_list.DeleteItem(model[at]));
+            model.erase(model.begin() + static_cast<std::ptrdiff_t>(at));
+        } else if (kind == 2) {
+            // A row replaced where it stands, as a changed record is.
+            const std::size_t at = next(model.size());
+            m_list.GetItem(static_cast<int>(at));
+            ASSERT_TRUE(m_list.DeleteItem(model[at]));
+            model[at] = add(static_cast<int>(at));
+        } else if (kind == 3) {
+            // Next to the last look-up: before it, at it, after it.
+            const std::size_t at = next(model.size());
+            m_list.GetItem(static_cast<int>(at));
+            const std::size_t victim = std::min(model.size() - 1, at + next(3) - std::min<std::size_t>(at, 1));
+            ASSERT_TRUE(m_list.DeleteItem(model[victim]));
+            model.erase(model.begin() + static_cast<std::ptrdiff_t>(victim));
+        } else {
+            const std::size_t at = next(model.size());
+            m_list.GetItemIndex(model[at]);
+            const std::size_t where = std::min(model.size(), at + next(3));
+            model.insert(model.begin() + static_cast<std::ptrdiff_t>(where), add(static_cast<int>(where)));
+        }
+        check(step);
+        if (HasFatalFailure()) return;
+    }
+    EXPECT_EQ(order(), model);
+    m_list.DeleteAllItems();
+    EXPECT_EQ(m_list.GetItem(0), nullptr);
+    HWND only = add(0);
+    EXPECT_EQ(m_list.GetItem(0), only) << "an empty list starts afresh";
+}
 // The scroll range follows the content however it changed, without anyone placing the items first.
 TEST_F(ListTest, ScrollRangeFollowsItemsComingGoingResizingAndHiding) {
     std::vector<HWND> items;

@@ -116,6 +116,44 @@ TEST_F(WindowsTest, DestroySendsDestroyParentsFirstAndFinalMessagesChildrenFirst
     EXPECT_FALSE(lumDestroyWindow(box));
 }
 
+// Handlers that destroy windows of the tree or make new ones in it while it goes: every window
+// that was or came into the tree is gone, each that heard WM_DESTROY hears WM_NCDESTROY once, after
+// its children.
+TEST_F(WindowsTest, WindowsDestroyedOrMadeByHandlersDuringATeardownAllGoOnce) {
+    const std::size_t before = client::lum::windowCount();
+    HWND row = make(res::kObjRow);
+    ASSERT_NE(row, nullptr);
+    std::vector<HWND> children;
+    for (HWND c = lumGetFirstChild(row); c; c = lumGetNextSibling(c)) children.push_back(c);
+    ASSERT_GE(children.size(), 4u);
+    std::vector<std::string> log;
+    Probe top{"row", &log}, first{"first", &log}, last{"last", &log};
+    HWND made = nullptr, madeLater = nullptr;
+    top.takes = [&](UINT message) {
+        if (message == WM_DESTROY) {
+            lumDestroyWindow(children[2]);                // a child not reached yet
+            made = make(res::kObjRow, children.back());  // a new tree under one that is
+        }
+        return false;
+    };
+    first.takes = [&](UINT message) {
+        if (message == WM_DESTROY) lumDestroyWindow(children[1]);  // the next sibling
+        if (message == WM_NCDESTROY) madeLater = make(res::kObjRow, row);
+        return false;
+    };
+    top.attach(row);
+    first.attach(children[0]);
+    last.attach(children.back());
+    EXPECT_TRUE(lumDestroyWindow(row));
+    EXPECT_NE(made, nullptr);
+    EXPECT_NE(madeLater, nullptr);
+    EXPECT_EQ(log, (std::vector<std::string>{"row:2", "first:2", "last:2", "last:130", "first:130", "row:130"}));
+    for (HWND h : children) EXPECT_FALSE(lumIsWindow(h));
+    EXPECT_FALSE(lumIsWindow(made));
+    EXPECT_FALSE(lumIsWindow(madeLater));
+    EXPECT_EQ(client::lum::windowCount(), before);
+}
+
 TEST_F(WindowsTest, ImplementationObjectsLearnOfTheWindowsEnd) {
     struct Impl : CLumWindowImpl<Impl> {
         int finals = 0;

@@ -15,6 +15,7 @@ protected:
         client::Transcript::instance().clear();
         client::clientAutomationQueue().clear();
         client::testAutomationQueue().clear();
+        m_host.setAllLogLevels(true);
         g_host = &m_host;
     }
     void TearDown() override { g_host = nullptr; }

@@ -18,6 +18,9 @@ Session::Session() {
     client::clearPopupMenuChoices();
     m_client = std::make_unique<client::StandInClient>(
         client::StandInClient::Options{modulePath(), client::PluginModule::Copy::Fresh});
+    // Tests read the lines of every level, so the client writes them all (a production client would
+    // not: see HostObject).
+    m_client->host().setAllLogLevels(true);
 }
 
 Session::~Session() { m_client.reset(); }

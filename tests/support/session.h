@@ -1,5 +1,6 @@
 // A booted stand-in client with the built module loaded from its own fresh copy, as the client
-// loads it, plus shorthands for reading the transcript. Used by tests and benchmarks.
+// loads it, with every log level on, plus shorthands for reading the transcript. Used by tests and
+// benchmarks.
 #pragma once
 
 #include <memory>
