@@ -182,6 +182,8 @@ std::string Runner::restart() {
     client::record("client.restart", {});
     const LONG oldId = m_client->pluginId();
     (void)oldId;
+    // The client's own settings outlive the session, as a real client's do.
+    const bool uiTrace = m_client->host().isUiTraceEnabled();
     // The old session ends as the client ends it: the plug-in is released and the module unloaded.
     m_client.reset();
     m_ids.erase("plugin");
@@ -189,6 +191,7 @@ std::string Runner::restart() {
     m_client = std::make_unique<client::StandInClient>(
         client::StandInClient::Options{m_options.modulePath, client::PluginModule::Copy::Fresh, services});
     m_client->host().setAllLogLevels(true);
+    m_client->host().setUiTraceEnabled(uiTrace);
     m_client->host().tabHost.setOnTabAdded([this](ULONG, LONG pluginId) {
         if (!m_answerTabAdded) return;
         client::MessageLoop::instance().post([this, pluginId] { registerTabArea(true, true, pluginId); });

@@ -362,6 +362,25 @@ TEST(ChsimRestart, TheNextSessionFindsTheSameHistory) {
     fs::remove_all(dir);
 }
 
+// The client's settings outlive a restart: with the UI trace asked for, the next session's traces
+// still carry the window path.
+TEST(ChsimRestart, TheUiTraceSettingOutlivesTheSession) {
+    ScriptRun run = runScript(
+        "log ui-trace on\n"
+        "boot\n"
+        "record add name=Ada type=missed\n"
+        "restart\n"
+        "boot\n"
+        "click row 1\n"
+        "expect event log.ui func=OrlimCallHistoryItem::OnLButtonUp msg~\"-[50108:;50141:;\"\n"
+        "log ui-trace off\n"
+        "restart\n"
+        "boot\n"
+        "click row 1\n"
+        "expect no-event log.ui msg~\"-[50108:;50141:;\"\n");
+    EXPECT_EQ(run.code, chsim::kRunPassed) << run.err;
+}
+
 // The client's own step comes before what the module does in reply; times print as local time with
 // the microseconds beside them, and expectations take either form.
 TEST(ChsimTranscript, CauseBeforeEffectAndReadableTimes) {
