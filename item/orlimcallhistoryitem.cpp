@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "item/childwindows.h"
 #include "item/displaytext.h"
 #include "item/eventforwarder.h"
 #include "item/pushbuttonhovercontroller.h"
@@ -83,7 +84,16 @@ UINT OrlimCallHistoryItem::GetOutgoingCallPictureId() { return g_outgoingCallPic
 void OrlimCallHistoryItem::Init(const std::wstring&, const std::shared_ptr<void>& param) {
     CH_TRACE_DISPLAY(L"WINDOW_ON", rowTraceIdentifier(), L"Call history item created", "OrlimCallHistoryItem::Init");
 
-    if (HWND rowButton = GetDlgItem(res::kIdRowButton)) {
+    // The row's windows, found in one walk of its tree.
+    enum { kButton, kKind, kCall, kName, kTime, kTimeBox, kSecond, kAvatarBox, kAlert, kAlertBox, kLine, kAvatar, kCount };
+    static constexpr UINT kKeys[kCount] = {res::kIdRowButton,      res::kIdRowKindIndicator, res::kIdRowCallButton,
+                                           res::kIdRowName,        res::kIdRowTime,          res::kIdRowTimeBox,
+                                           res::kIdRowSecondLine,  res::kIdRowAvatarBox,     res::kIdRowAlert,
+                                           res::kIdRowAlertBox,    res::kIdRowLineIndicator, res::kIdRowAvatar};
+    HWND windows[kCount];
+    chwindows::FindChildren(m_hWnd, kKeys, windows);
+
+    if (HWND rowButton = windows[kButton]) {
         m_inputForwarder = std::make_unique<EventForwarder>(m_hWnd);
         m_inputForwarder->SubclassWindow(rowButton);
     }
@@ -92,21 +102,21 @@ void OrlimCallHistoryItem::Init(const std::wstring&, const std::shared_ptr<void>
     m_pressed = false;
     m_callButtonOnHover = false;
 
-    m_callKindIndicator = GetDlgItem(res::kIdRowKindIndicator);
-    m_callButton = GetDlgItem(res::kIdRowCallButton);
+    m_callKindIndicator = windows[kKind];
+    m_callButton = windows[kCall];
     if (m_callButton.m_hWnd) {
         m_callButtonHover = std::make_shared<PushButtonHoverController>(m_hWnd);
         m_callButtonHover->SubclassWindow(m_callButton.m_hWnd);
     }
-    m_nameLine = GetDlgItem(res::kIdRowName);
-    m_timeText = GetDlgItem(res::kIdRowTime);
-    m_timeBox = GetDlgItem(res::kIdRowTimeBox);
-    m_secondLine = GetDlgItem(res::kIdRowSecondLine);
-    m_avatarBox = GetDlgItem(res::kIdRowAvatarBox);
-    m_alertPicture = GetDlgItem(res::kIdRowAlert);
-    m_alertBox = GetDlgItem(res::kIdRowAlertBox);
-    m_lineIndicator = GetDlgItem(res::kIdRowLineIndicator);
-    m_avatarElement = GetDlgItem(res::kIdRowAvatar);
+    m_nameLine = windows[kName];
+    m_timeText = windows[kTime];
+    m_timeBox = windows[kTimeBox];
+    m_secondLine = windows[kSecond];
+    m_avatarBox = windows[kAvatarBox];
+    m_alertPicture = windows[kAlert];
+    m_alertBox = windows[kAlertBox];
+    m_lineIndicator = windows[kLine];
+    m_avatarElement = windows[kAvatar];
 
     // The layout's name line holds a sample name: the record's own name replaces it at once rather
     // than when the avatar is first loaded.
