@@ -1,5 +1,6 @@
 #include "item/orlimcallhistoryitem.h"
 
+#include <ctime>
 #include <iterator>
 
 #include "item/childwindows.h"
@@ -21,6 +22,7 @@
 #include "pluginutils/timelocalisation.h"
 #include "resources/ids.h"
 #include "varnel/telephony.h"
+#include "win/time64.h"
 
 using VarnelUnified::CommunicationHistoryItem;
 using VarnelUnified::PhoneNumberType;
@@ -203,6 +205,45 @@ void OrlimCallHistoryItem::UpdateSecondLine(const std::wstring& durationText) {
 void OrlimCallHistoryItem::UpdateTimeText() {
     if (!m_record) return;
     m_timeText.SetText(GetTimeText());
+    m_timeTextGeneration = 0;
+}
+
+void OrlimCallHistoryItem::UpdateTimeText(std::uint32_t generation) {
+    if (!m_record) return;
+    if (generation != 0 && generation == m_timeTextGeneration) return;
+    m_timeText.SetText(GetTimeText());
+    m_timeTextGeneration = generation;
+}
+
+std::uint32_t OrlimCallHistoryItem::TimeTextGeneration() {
+    // What a text depends on besides its own time: the local day it is read on and the format. The
+    // format shows in the texts of a few times around today in each of their forms (today,
+    // yesterday, weekday, date), which also follow the day as the client counts it.
+    constexpr std::int64_t kDay = 86'400;
+    constexpr std::int64_t kAfternoon = 13 * 3600 + 7 * 60;
+    const std::int64_t now = _time64(nullptr);
+    std::tm local{};
+    _localtime64_s(&local, &now);
+    std::tm midnight{};
+    midnight.tm_mday = local.tm_mday;
+    midnight.tm_mon = local.tm_mon;
+    midnight.tm_year = local.tm_year;
+    midnight.tm_isdst = -1;
+    const std::int64_t dayStart = _mktime64(&midnight);
+    std::wstring key = std::to_wstring(dayStart);
+    for (const std::int64_t sample : {dayStart + 1, dayStart - kDay + kAfternoon, dayStart - 3 * kDay + kAfternoon,
+                                      dayStart - 30 * kDay + kAfternoon}) {
+        bool ignored = false;
+        key += L'|';
+        key += TimeLocalisation::ConvertDateTimeToWString(sample, &ignored, false);
+    }
+    static std::wstring s_key;
+    static std::uint32_t s_generation = 0;
+    if (key != s_key || s_generation == 0) {
+        s_key = std::move(key);
+        if (++s_generation == 0) ++s_generation;  // 0 stays "none known"
+    }
+    return s_generation;
 }
 
 std::wstring OrlimCallHistoryItem::GetTimeText() const {

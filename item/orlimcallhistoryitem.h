@@ -49,6 +49,12 @@ public:
     void UpdateNameText();
     void UpdateSecondLine(const std::wstring& durationText);
     void UpdateTimeText();
+    // As UpdateTimeText, but leaves a text made under the same `generation` as it is: the texts of
+    // one generation share the day they were made on and the client's time format.
+    void UpdateTimeText(std::uint32_t generation);
+    // The time texts' generation now: it changes when the local day or the client's time format
+    // (language, clock, offset) changes. Costs a few formatted texts; asked once per refresh pass.
+    static std::uint32_t TimeTextGeneration();
     std::wstring GetTimeText() const;
     std::int64_t GetStartTime() const;  // seconds since the epoch, never negative
     std::wstring GetDurationText() const;
@@ -182,6 +188,8 @@ private:
     bool m_multiline = false;
     bool m_destroyed = false;
     bool m_viewed = false;
+    // The generation the time text was made under; 0: none known (made outside a refresh pass).
+    std::uint32_t m_timeTextGeneration = 0;
     // One Enter or Space press reaches the row as a key and as a character: it calls back once.
     bool m_doubleClickCalledBack = false;
     bool m_keyCallBackDone = false;

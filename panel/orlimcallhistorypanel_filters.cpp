@@ -174,6 +174,7 @@ void OrlimCallHistoryPanel::ApplyFilters(bool refresh) {
         return;
     }
     std::size_t passing = 0;
+    const std::uint32_t timeTexts = refresh ? OrlimCallHistoryItem::TimeTextGeneration() : 0;
     m_rows.forEach([&](RowList::Slot& slot) {
         slot.unfiltered = false;
         OrlimCallHistoryItem* row = slot.row;
@@ -184,7 +185,7 @@ void OrlimCallHistoryPanel::ApplyFilters(bool refresh) {
         }
         ++passing;
         if (refresh) {
-            row->UpdateTimeText();
+            row->UpdateTimeText(timeTexts);
             row->UpdateLineIcon();
             row->UpdateLineIconVisibility();
             if (!row->HasAvatarImage()) row->LoadAvatar();
