@@ -63,7 +63,7 @@ void showElement(HWND element, bool show) {
 
 }  // namespace
 
-OrlimCallHistoryItem::OrlimCallHistoryItem() : m_callbackProxy(std::make_shared<NotifierCallbackProxy>()) {}
+OrlimCallHistoryItem::OrlimCallHistoryItem() = default;
 
 OrlimCallHistoryItem::~OrlimCallHistoryItem() {
     m_record.reset();
@@ -161,14 +161,12 @@ bool OrlimCallHistoryItem::IsNamePlaceholder() const {
 void OrlimCallHistoryItem::UpdateSecondLine(const std::wstring& durationText) {
     std::wstring text = durationText + L", ";
     if (!m_record) {
-        m_secondLine.SetText(text);
-        m_secondLineText = text;
+        setSecondLine(text);
         return;
     }
     if (m_record->getProtocolType() == kProtocolClientToClient) {
         text += localized(res::kStrOrlimCall);
-        m_secondLine.SetText(text);
-        m_secondLineText = text;
+        setSecondLine(text);
         return;
     }
 
@@ -198,8 +196,19 @@ void OrlimCallHistoryItem::UpdateSecondLine(const std::wstring& durationText) {
     }
 
     text += detail;
-    m_secondLine.SetText(text);
-    m_secondLineText = text;
+    setSecondLine(text);
+}
+
+void OrlimCallHistoryItem::setSecondLine(const std::wstring& text) {
+    // The window keeps the text; a copy is kept only when there is no window.
+    if (m_secondLine.m_hWnd)
+        m_secondLine.SetText(text);
+    else
+        m_secondLineText = text;
+}
+
+std::wstring OrlimCallHistoryItem::GetSecondLineText() const {
+    return m_secondLine.m_hWnd ? m_secondLine.GetWindowText() : m_secondLineText;
 }
 
 void OrlimCallHistoryItem::UpdateTimeText() {

@@ -119,7 +119,7 @@ public:
     bool HasContact() const { return m_contact != nullptr; }
     const std::shared_ptr<VarnelUnified::Contact>& GetContact() const { return m_contact; }
     const std::string& GetDisplayName() const { return m_displayName; }
-    const std::wstring& GetSecondLineText() const { return m_secondLineText; }
+    std::wstring GetSecondLineText() const;
     const SelectionContext& GetHoverContext() const { return m_hoverContext; }
     bool IsHovered() const { return m_hovered; }
     bool IsPressed() const { return m_pressed; }
@@ -151,6 +151,7 @@ private:
     std::int32_t CallType() const;
     bool HasAlert() const;
     void OnDisplayNameChanged();
+    void setSecondLine(const std::wstring& text);
     // The avatar representation for the row window's DPI.
     std::string AvatarRepresentation() const;
 
@@ -170,6 +171,7 @@ private:
     CLumWindow m_alertBox;
     std::wstring m_callTypeWord;
     CLumListCtrlView* m_ownerList = nullptr;  // not owned
+    // The second line's text when the layout has no second line to hold it.
     std::wstring m_secondLineText;
     std::shared_ptr<VarnelUnified::CommunicationHistoryItem> m_record;
     std::shared_ptr<VarnelUnified::Contact> m_contact;
