@@ -204,11 +204,12 @@ void OrlimCallHistoryItem::setSecondLine(const std::wstring& text) {
     if (m_secondLine.m_hWnd)
         m_secondLine.SetText(text);
     else
-        m_secondLineText = text;
+        m_secondLineText = std::make_unique<std::wstring>(text);
 }
 
 std::wstring OrlimCallHistoryItem::GetSecondLineText() const {
-    return m_secondLine.m_hWnd ? m_secondLine.GetWindowText() : m_secondLineText;
+    if (m_secondLine.m_hWnd) return m_secondLine.GetWindowText();
+    return m_secondLineText ? *m_secondLineText : std::wstring();
 }
 
 void OrlimCallHistoryItem::UpdateTimeText() {
@@ -275,20 +276,11 @@ std::wstring OrlimCallHistoryItem::GetDurationText() const {
 
 std::wstring OrlimCallHistoryItem::GetCallTypeText(std::int32_t callType) {
     switch (callType) {
-    case kCallTypeMissed:
-        m_callTypeWord = localized(res::kStrMissed);
-        break;
-    case kCallTypeOutgoing:
-        m_callTypeWord = localized(res::kStrOutgoing);
-        break;
-    case kCallTypeIncoming:
-        m_callTypeWord = localized(res::kStrIncoming);
-        break;
-    default:
-        m_callTypeWord = L"None";
-        break;
+    case kCallTypeMissed: return localized(res::kStrMissed);
+    case kCallTypeOutgoing: return localized(res::kStrOutgoing);
+    case kCallTypeIncoming: return localized(res::kStrIncoming);
+    default: return L"None";
     }
-    return m_callTypeWord;
 }
 
 std::wstring OrlimCallHistoryItem::GetPreferredNumberText() const {

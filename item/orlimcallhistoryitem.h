@@ -169,10 +169,9 @@ private:
     CLumWindow m_avatarElement;
     CLumWindow m_alertPicture;
     CLumWindow m_alertBox;
-    std::wstring m_callTypeWord;
     CLumListCtrlView* m_ownerList = nullptr;  // not owned
     // The second line's text when the layout has no second line to hold it.
-    std::wstring m_secondLineText;
+    std::unique_ptr<std::wstring> m_secondLineText;
     std::shared_ptr<VarnelUnified::CommunicationHistoryItem> m_record;
     std::shared_ptr<VarnelUnified::Contact> m_contact;
     std::unique_ptr<EventForwarder> m_inputForwarder;

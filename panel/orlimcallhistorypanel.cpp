@@ -355,9 +355,8 @@ OrlimCallHistoryItem* OrlimCallHistoryPanel::AddRow(const std::shared_ptr<Varnel
     }
     // The list inserts at `index`, or at the end for -1 or an index past it.
     const std::size_t at = index < 0 ? RowList::npos : static_cast<std::size_t>(index);
-    m_rows.insert(at, RowList::Slot{row->m_hWnd, row, record->getId(), true});
+    m_rows.insert(at, RowList::Slot{row->m_hWnd, row, record->getId(), row->GetStartTime(), true});
     ++m_unfilteredRows;
-    m_rowStartTimes.insert(row->GetStartTime());
     if (isUnseen(row)) ++m_unseenRows;
     row->ShowWindow(TRUE);
     row->SetMultiline(m_multiline);
@@ -550,7 +549,6 @@ void OrlimCallHistoryPanel::DeleteAllRows() {
     m_filterPassDone = false;
     m_passingRows = 0;
     m_unfilteredRows = 0;
-    m_rowStartTimes.clear();
     m_listCtrl.DeleteAllItems();
 }
 

@@ -208,10 +208,10 @@ private:
     bool isListedRow(const OrlimCallHistoryItem* row) const;
     // Whether the row passes the kind and line filters as they are set now.
     bool MatchesFilters(const OrlimCallHistoryItem* row) const;
-    // A row's slot left m_rows: the count of rows passing the filters and the start times follow.
+    // A row's slot left m_rows: the counts of rows passing the filters and of rows not filtered yet follow.
     void RowLeavesFilters(const RowList::Slot& slot);
-    // Deletes the rows of several removed records at once: one lookup per record, one pass over the
-    // rows at the end, the list items deleted in the records' order.
+    // Deletes the rows of several removed records at once, in the records' order, each found by its
+    // id without a walk.
     void DeleteRowsById(const VarnelUnified::HistoryItems& removed);
     // Whether the row counts towards the missed-call badge: its record is unread and it was not viewed.
     static bool isUnseen(const OrlimCallHistoryItem* row);
@@ -232,8 +232,6 @@ private:
     std::int32_t m_passLineFilter = 0;
     std::size_t m_passingRows = 0;
     std::size_t m_unfilteredRows = 0;
-    // The start times of the rows of m_rows, so that the next expiry is known without a walk.
-    std::multiset<std::int64_t> m_rowStartTimes;
     HWND m_emptyStateView = nullptr;
     HWND m_titleContainer = nullptr;
     HWND m_listContainer = nullptr;

@@ -211,8 +211,6 @@ bool OrlimCallHistoryPanel::MatchesFilters(const OrlimCallHistoryItem* row) cons
 
 void OrlimCallHistoryPanel::RowLeavesFilters(const RowList::Slot& slot) {
     const OrlimCallHistoryItem* row = slot.row;
-    if (row)
-        if (auto it = m_rowStartTimes.find(row->GetStartTime()); it != m_rowStartTimes.end()) m_rowStartTimes.erase(it);
     if (slot.unfiltered) {
         --m_unfilteredRows;
         return;

@@ -19,6 +19,23 @@ std::unique_ptr<RowList::Block> RowList::newBlock() {
     return block;
 }
 
+void RowList::Block::findEarliest() {
+    if (slots.empty()) return;
+    earliest = slots.front().start;
+    for (const Slot& slot : slots) earliest = std::min(earliest, slot.start);
+}
+
+bool RowList::earliestStart(std::int64_t& start) const {
+    if (m_count == 0) return false;
+    bool any = false;
+    for (const auto& block : m_blocks)
+        if (!block->slots.empty() && (!any || block->earliest < start)) {
+            start = block->earliest;
+            any = true;
+        }
+    return any;
+}
+
 std::size_t RowList::indexIn(const Block& block, std::int32_t id) {
     for (std::size_t i = 0; i < block.slots.size(); ++i)
         if (block.slots[i].id == id) return i;
@@ -77,6 +94,7 @@ void RowList::insert(std::size_t position, const Slot& slot) {
     }
     Block* block = m_blocks[b].get();
     block->slots.insert(block->slots.begin() + static_cast<std::ptrdiff_t>(offset), slot);
+    block->earliest = block->slots.size() == 1 ? slot.start : std::min(block->earliest, slot.start);
     ++m_sizes[b];
     ++m_count;
     m_blockOf[slot.id] = block;
@@ -87,6 +105,8 @@ void RowList::insert(std::size_t position, const Slot& slot) {
     next->slots.assign(block->slots.begin() + static_cast<std::ptrdiff_t>(half), block->slots.end());
     block->slots.erase(block->slots.begin() + static_cast<std::ptrdiff_t>(half), block->slots.end());
     for (const Slot& moved : next->slots) m_blockOf[moved.id] = next.get();
+    block->findEarliest();
+    next->findEarliest();
     m_sizes[b] = static_cast<std::uint32_t>(block->slots.size());
     m_sizes.insert(m_sizes.begin() + static_cast<std::ptrdiff_t>(b + 1), static_cast<std::uint32_t>(next->slots.size()));
     m_blocks.insert(m_blocks.begin() + static_cast<std::ptrdiff_t>(b + 1), std::move(next));
@@ -102,6 +122,7 @@ bool RowList::take(std::int32_t id, Slot& out, std::size_t* position) {
     if (position) *position = firstPositionOf(block->index) + i;
     out = block->slots[i];
     block->slots.erase(block->slots.begin() + static_cast<std::ptrdiff_t>(i));
+    if (out.start == block->earliest) block->findEarliest();
     m_blockOf.erase(found);
     --m_count;
     const std::size_t b = block->index;

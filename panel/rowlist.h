@@ -20,6 +20,8 @@ public:
         HWND window = nullptr;
         OrlimCallHistoryItem* row = nullptr;
         std::int32_t id = 0;
+        // The row's start time: the earliest of them is known without a walk.
+        std::int64_t start = 0;
         // Added since the last filter pass: the next pass with unchanged filters looks at it.
         bool unfiltered = false;
     };
@@ -44,6 +46,8 @@ public:
     bool take(std::int32_t id, Slot& out, std::size_t* position = nullptr);
     // The slot at `position`, or null past the end.
     const Slot* at(std::size_t position) const;
+    // The earliest start time of the slots; false when there are none.
+    bool earliestStart(std::int64_t& start) const;
 
     // Every slot in list order; `f` may change the slot's flags but not add or remove slots.
     template <class F>
@@ -68,6 +72,8 @@ private:
     struct Block {
         std::vector<Slot> slots;
         std::size_t index = 0;  // in m_blocks
+        std::int64_t earliest = 0;  // of the slots' start times, while there are slots
+        void findEarliest();
     };
     static constexpr std::size_t kMaxBlock = 128;
 
