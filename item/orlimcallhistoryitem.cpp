@@ -33,6 +33,7 @@ constexpr std::int32_t kCallTypeMissed = 1;
 constexpr std::int32_t kCallTypeOutgoing = 2;
 constexpr std::int32_t kCallTypeIncoming = 3;
 constexpr std::int32_t kProtocolClientToClient = 1;
+constexpr std::int64_t kSecondsPerDay = 86'400;
 
 // The type whose text stands in for a missing name or number type.
 constexpr PhoneNumberType kPlaceholderNumberType = PhoneNumberType::Other;
@@ -215,22 +216,22 @@ std::wstring OrlimCallHistoryItem::GetSecondLineText() const {
 void OrlimCallHistoryItem::UpdateTimeText() {
     if (!m_record) return;
     m_timeText.SetText(GetTimeText());
-    m_timeTextGeneration = 0;
+    m_timeTextFormat = 0;
 }
 
-void OrlimCallHistoryItem::UpdateTimeText(std::uint32_t generation) {
+void OrlimCallHistoryItem::UpdateTimeText(const TimeTextEra& era) {
     if (!m_record) return;
-    if (generation != 0 && generation == m_timeTextGeneration) return;
+    if (era.format != 0 && era.format == m_timeTextFormat && (era.dayStart == m_timeTextDay || m_timeTextSettled)) return;
     m_timeText.SetText(GetTimeText());
-    m_timeTextGeneration = generation;
+    m_timeTextFormat = era.format;
+    m_timeTextDay = era.dayStart;
+    // A start more than a week before today's start (with a margin for clock changes) is shown as
+    // its date today and on every day after.
+    constexpr std::int64_t kSettled = 7 * kSecondsPerDay + 2 * 3600;
+    m_timeTextSettled = GetStartTime() < era.dayStart - kSettled;
 }
 
-std::uint32_t OrlimCallHistoryItem::TimeTextGeneration() {
-    // What a text depends on besides its own time: the local day it is read on and the format. The
-    // format shows in the texts of a few times around today in each of their forms (today,
-    // yesterday, weekday, date), which also follow the day as the client counts it.
-    constexpr std::int64_t kDay = 86'400;
-    constexpr std::int64_t kAfternoon = 13 * 3600 + 7 * 60;
+OrlimCallHistoryItem::TimeTextEra OrlimCallHistoryItem::CurrentTimeTextEra() {
     const std::int64_t now = _time64(nullptr);
     std::tm local{};
     _localtime64_s(&local, &now);
@@ -240,20 +241,22 @@ std::uint32_t OrlimCallHistoryItem::TimeTextGeneration() {
     midnight.tm_year = local.tm_year;
     midnight.tm_isdst = -1;
     const std::int64_t dayStart = _mktime64(&midnight);
-    std::wstring key = std::to_wstring(dayStart);
-    for (const std::int64_t sample : {dayStart + 1, dayStart - kDay + kAfternoon, dayStart - 3 * kDay + kAfternoon,
-                                      dayStart - 30 * kDay + kAfternoon}) {
-        bool ignored = false;
+    // The format shows in texts of the same clock time in three forms: today's, yesterday's and an
+    // old date's (a fixed one). They read the same on every day until the format changes.
+    constexpr std::int64_t kAfternoon = 13 * 3600 + 7 * 60;
+    constexpr std::int64_t kOldDate = 978'354'000;  // in January 2001
+    std::wstring key;
+    for (const std::int64_t sample : {dayStart + kAfternoon, dayStart - kSecondsPerDay + kAfternoon, kOldDate}) {
+        key += TimeLocalisation::ConvertDateTimeToWString(sample, nullptr, false);
         key += L'|';
-        key += TimeLocalisation::ConvertDateTimeToWString(sample, &ignored, false);
     }
     static std::wstring s_key;
-    static std::uint32_t s_generation = 0;
-    if (key != s_key || s_generation == 0) {
+    static std::uint32_t s_format = 0;
+    if (key != s_key || s_format == 0) {
         s_key = std::move(key);
-        if (++s_generation == 0) ++s_generation;  // 0 stays "none known"
+        if (++s_format == 0) ++s_format;  // 0 stays "not known"
     }
-    return s_generation;
+    return TimeTextEra{s_format, dayStart};
 }
 
 std::wstring OrlimCallHistoryItem::GetTimeText() const {

@@ -49,12 +49,17 @@ public:
     void UpdateNameText();
     void UpdateSecondLine(const std::wstring& durationText);
     void UpdateTimeText();
-    // As UpdateTimeText, but leaves a text made under the same `generation` as it is: the texts of
-    // one generation share the day they were made on and the client's time format.
-    void UpdateTimeText(std::uint32_t generation);
-    // The time texts' generation now: it changes when the local day or the client's time format
-    // (language, clock, offset) changes. Costs a few formatted texts; asked once per refresh pass.
-    static std::uint32_t TimeTextGeneration();
+    // What a time text depends on besides the record's start: the client's time format (language,
+    // clock, offset), numbered, and the local day it is read on.
+    struct TimeTextEra {
+        std::uint32_t format = 0;  // 0: not known
+        std::int64_t dayStart = 0;
+    };
+    // The era now. Costs a few formatted texts: asked once per refresh pass.
+    static TimeTextEra CurrentTimeTextEra();
+    // As UpdateTimeText, but leaves a text as it is that reads the same in `era` as when it was
+    // made: the same format, and the same day or a date old enough to be shown the same on any later day.
+    void UpdateTimeText(const TimeTextEra& era);
     std::wstring GetTimeText() const;
     std::int64_t GetStartTime() const;  // seconds since the epoch, never negative
     std::wstring GetDurationText() const;
@@ -189,8 +194,11 @@ private:
     bool m_multiline = false;
     bool m_destroyed = false;
     bool m_viewed = false;
-    // The generation the time text was made under; 0: none known (made outside a refresh pass).
-    std::uint32_t m_timeTextGeneration = 0;
+    // The era the time text was made in (its format 0 when made outside a refresh pass), and
+    // whether it shows a date that stays so on every later day.
+    std::int64_t m_timeTextDay = 0;
+    std::uint32_t m_timeTextFormat = 0;
+    bool m_timeTextSettled = false;
     // One Enter or Space press reaches the row as a key and as a character: it calls back once.
     bool m_doubleClickCalledBack = false;
     bool m_keyCallBackDone = false;

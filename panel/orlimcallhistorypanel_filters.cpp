@@ -174,7 +174,7 @@ void OrlimCallHistoryPanel::ApplyFilters(bool refresh) {
         return;
     }
     std::size_t passing = 0;
-    const std::uint32_t timeTexts = refresh ? OrlimCallHistoryItem::TimeTextGeneration() : 0;
+    const auto timeTexts = refresh ? OrlimCallHistoryItem::CurrentTimeTextEra() : OrlimCallHistoryItem::TimeTextEra{};
     m_rows.forEach([&](RowList::Slot& slot) {
         slot.unfiltered = false;
         OrlimCallHistoryItem* row = slot.row;

@@ -141,10 +141,13 @@ TEST_F(RefreshTest, TheTimeTextsTurnToYesterdayAfterMidnight) {
 }
 
 TEST_F(RefreshTest, RefreshedTimeTextsFollowTheDayTheClockAndTheLanguage) {
-    // Today, yesterday, the weekday form and the date form; the oldest keeps its form over midnight.
-    std::vector<std::int64_t> starts = {kNow - kHour, kNow - kDay - 2 * kHour, kNow - 3 * kDay, kNow - 20 * kDay};
-    for (std::int32_t i = 0; i < 4; ++i)
-        add({makeRecord({.id = i + 1, .name = "R" + std::to_string(i), .startUs = starts[3 - i]})});
+    // Today, yesterday, the weekday form, the last weekday before the date form, the first day of
+    // the date form, and an older date that keeps its form over midnight.
+    std::vector<std::int64_t> starts = {kNow - kHour,    kNow - kDay - 2 * kHour, kNow - 3 * kDay,
+                                        kNow - 6 * kDay, kNow - 7 * kDay,         kNow - 20 * kDay};
+    for (std::size_t i = 0; i < starts.size(); ++i)
+        add({makeRecord({.id = static_cast<std::int32_t>(i + 1), .name = "R" + std::to_string(i),
+                         .startUs = starts[starts.size() - 1 - i]})});
     auto refresh = [this] {
         std::thread([this] { services().history->raisePowerEvent(1); }).join();
         advance(2 * kSecond);
@@ -177,6 +180,7 @@ TEST_F(RefreshTest, RefreshedTimeTextsFollowTheDayTheClockAndTheLanguage) {
          }},
         {"midnight", [this] { advance(14 * kHour); }},
         {"a refresh on the next day", refresh},
+        {"the midnight after", [this] { advance(kDay); }},
     };
     for (const Step& step : kSteps) {
         SCOPED_TRACE(step.what);
