@@ -241,12 +241,12 @@ OrlimCallHistoryItem::TimeTextEra OrlimCallHistoryItem::CurrentTimeTextEra() {
     midnight.tm_year = local.tm_year;
     midnight.tm_isdst = -1;
     const std::int64_t dayStart = _mktime64(&midnight);
-    // The format shows in texts of the same clock time in three forms: today's, yesterday's and an
-    // old date's (a fixed one). They read the same on every day until the format changes.
+    // The format shows in two texts that read the same on every day until it changes: a fixed old
+    // date's (the date order, the clock and its offset) and yesterday's afternoon (the language's word).
     constexpr std::int64_t kAfternoon = 13 * 3600 + 7 * 60;
     constexpr std::int64_t kOldDate = 978'354'000;  // in January 2001
     std::wstring key;
-    for (const std::int64_t sample : {dayStart + kAfternoon, dayStart - kSecondsPerDay + kAfternoon, kOldDate}) {
+    for (const std::int64_t sample : {kOldDate, dayStart - kSecondsPerDay + kAfternoon}) {
         key += TimeLocalisation::ConvertDateTimeToWString(sample, nullptr, false);
         key += L'|';
     }

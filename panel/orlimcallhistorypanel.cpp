@@ -301,6 +301,9 @@ void OrlimCallHistoryPanel::OnCallEventsChanged(VarnelUnified::HistoryItems adde
     const bool wasEmpty = m_listCtrl.GetItemCount() == 0;
     auto withoutContact = std::make_shared<std::vector<std::int32_t>>();
     int count = 0;
+    // The rows of this change take their time texts in the era of now, asked once for them all: a
+    // later refresh in the same era leaves the texts as they are.
+    if (added && !added->empty()) m_addEra = OrlimCallHistoryItem::CurrentTimeTextEra();
     if (added)
         for (auto it = added->rbegin(); it != added->rend(); ++it) {
             const auto& record = *it;
@@ -323,6 +326,7 @@ void OrlimCallHistoryPanel::OnCallEventsChanged(VarnelUnified::HistoryItems adde
             AddRow(record, position, FALSE);
             ++count;
         }
+    m_addEra = {};
     CH_LOG(5, kFunction, "Adding item count:", count);
     m_listCtrl.MoveList(0, 0);
     if (!withoutContact->empty()) {
@@ -365,7 +369,10 @@ OrlimCallHistoryItem* OrlimCallHistoryPanel::AddRow(const std::shared_ptr<Varnel
     if (!m_showPhotos) row->ShowAvatar(false);
     row->RefreshVisualState();
     row->UpdateSecondLine(FormatDuration(record->getDuration()));
-    row->UpdateTimeText();
+    if (m_addEra.format != 0)
+        row->UpdateTimeText(m_addEra);
+    else
+        row->UpdateTimeText();
     row->UpdateLineIcon();
     return row;
 }

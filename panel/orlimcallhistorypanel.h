@@ -17,6 +17,7 @@
 #include "lum/lumwindow.h"
 #include "lum/lumtext.h"
 #include "lum/lumwindowimpl.h"
+#include "item/orlimcallhistoryitem.h"
 #include "panel/callhistorylistctrlview.h"
 #include "panel/panelhelpers.h"
 #include "panel/rowlist.h"
@@ -232,6 +233,8 @@ private:
     std::int32_t m_passLineFilter = 0;
     std::size_t m_passingRows = 0;
     std::size_t m_unfilteredRows = 0;
+    // While a history change adds rows: the era their time texts are made in.
+    OrlimCallHistoryItem::TimeTextEra m_addEra;
     HWND m_emptyStateView = nullptr;
     HWND m_titleContainer = nullptr;
     HWND m_listContainer = nullptr;
