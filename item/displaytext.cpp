@@ -1,5 +1,6 @@
 #include "item/displaytext.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "item/textunits.h"
@@ -29,6 +30,13 @@ constexpr std::size_t kMaxConvertedBytes = 4 * kMaxShownChars * kMaxCodePointsPe
 constexpr std::size_t kMaxKeptUnits = 2 * kMaxShownChars * kMaxCodePointsPerChar + 2;
 
 std::wstring finish(std::wstring text, bool cut) {
+    // Printable ASCII within the limit: each unit a character of its own, nothing to cut, replace
+    // or balance (most names and numbers).
+    if (text.size() <= kMaxShownChars &&
+        std::all_of(text.begin(), text.end(), [](wchar_t c) { return c >= 0x20 && c <= 0x7E; })) {
+        if (cut) text += kEllipsis;
+        return text;
+    }
     // Counted in characters as a person sees them, so the cut is the same whatever a wchar_t is.
     const text::Cut shown = text::cutAfterCharacters(std::wstring_view(text), kMaxShownChars, kMaxCodePointsPerChar);
     if (shown.more) {

@@ -1,7 +1,9 @@
 #include "item/orlimcallhistoryitem.h"
 
+#include <ctime>
 #include <iterator>
 
+#include "item/childwindows.h"
 #include "item/displaytext.h"
 #include "item/eventforwarder.h"
 #include "item/pushbuttonhovercontroller.h"
@@ -20,6 +22,7 @@
 #include "pluginutils/timelocalisation.h"
 #include "resources/ids.h"
 #include "varnel/telephony.h"
+#include "win/time64.h"
 
 using VarnelUnified::CommunicationHistoryItem;
 using VarnelUnified::PhoneNumberType;
@@ -30,6 +33,7 @@ constexpr std::int32_t kCallTypeMissed = 1;
 constexpr std::int32_t kCallTypeOutgoing = 2;
 constexpr std::int32_t kCallTypeIncoming = 3;
 constexpr std::int32_t kProtocolClientToClient = 1;
+constexpr std::int64_t kSecondsPerDay = 86'400;
 
 // The type whose text stands in for a missing name or number type.
 constexpr PhoneNumberType kPlaceholderNumberType = PhoneNumberType::Other;
@@ -60,7 +64,7 @@ void showElement(HWND element, bool show) {
 
 }  // namespace
 
-OrlimCallHistoryItem::OrlimCallHistoryItem() : m_callbackProxy(std::make_shared<NotifierCallbackProxy>()) {}
+OrlimCallHistoryItem::OrlimCallHistoryItem() = default;
 
 OrlimCallHistoryItem::~OrlimCallHistoryItem() {
     m_record.reset();
@@ -83,7 +87,16 @@ UINT OrlimCallHistoryItem::GetOutgoingCallPictureId() { return g_outgoingCallPic
 void OrlimCallHistoryItem::Init(const std::wstring&, const std::shared_ptr<void>& param) {
     CH_TRACE_DISPLAY(L"WINDOW_ON", rowTraceIdentifier(), L"Call history item created", "OrlimCallHistoryItem::Init");
 
-    if (HWND rowButton = GetDlgItem(res::kIdRowButton)) {
+    // The row's windows, found in one walk of its tree.
+    enum { kButton, kKind, kCall, kName, kTime, kTimeBox, kSecond, kAvatarBox, kAlert, kAlertBox, kLine, kAvatar, kCount };
+    static constexpr UINT kKeys[kCount] = {res::kIdRowButton,      res::kIdRowKindIndicator, res::kIdRowCallButton,
+                                           res::kIdRowName,        res::kIdRowTime,          res::kIdRowTimeBox,
+                                           res::kIdRowSecondLine,  res::kIdRowAvatarBox,     res::kIdRowAlert,
+                                           res::kIdRowAlertBox,    res::kIdRowLineIndicator, res::kIdRowAvatar};
+    HWND windows[kCount];
+    chwindows::FindChildren(m_hWnd, kKeys, windows);
+
+    if (HWND rowButton = windows[kButton]) {
         m_inputForwarder = std::make_unique<EventForwarder>(m_hWnd);
         m_inputForwarder->SubclassWindow(rowButton);
     }
@@ -92,21 +105,21 @@ void OrlimCallHistoryItem::Init(const std::wstring&, const std::shared_ptr<void>
     m_pressed = false;
     m_callButtonOnHover = false;
 
-    m_callKindIndicator = GetDlgItem(res::kIdRowKindIndicator);
-    m_callButton = GetDlgItem(res::kIdRowCallButton);
+    m_callKindIndicator = windows[kKind];
+    m_callButton = windows[kCall];
     if (m_callButton.m_hWnd) {
         m_callButtonHover = std::make_shared<PushButtonHoverController>(m_hWnd);
         m_callButtonHover->SubclassWindow(m_callButton.m_hWnd);
     }
-    m_nameLine = GetDlgItem(res::kIdRowName);
-    m_timeText = GetDlgItem(res::kIdRowTime);
-    m_timeBox = GetDlgItem(res::kIdRowTimeBox);
-    m_secondLine = GetDlgItem(res::kIdRowSecondLine);
-    m_avatarBox = GetDlgItem(res::kIdRowAvatarBox);
-    m_alertPicture = GetDlgItem(res::kIdRowAlert);
-    m_alertBox = GetDlgItem(res::kIdRowAlertBox);
-    m_lineIndicator = GetDlgItem(res::kIdRowLineIndicator);
-    m_avatarElement = GetDlgItem(res::kIdRowAvatar);
+    m_nameLine = windows[kName];
+    m_timeText = windows[kTime];
+    m_timeBox = windows[kTimeBox];
+    m_secondLine = windows[kSecond];
+    m_avatarBox = windows[kAvatarBox];
+    m_alertPicture = windows[kAlert];
+    m_alertBox = windows[kAlertBox];
+    m_lineIndicator = windows[kLine];
+    m_avatarElement = windows[kAvatar];
 
     // The layout's name line holds a sample name: the record's own name replaces it at once rather
     // than when the avatar is first loaded.
@@ -149,14 +162,12 @@ bool OrlimCallHistoryItem::IsNamePlaceholder() const {
 void OrlimCallHistoryItem::UpdateSecondLine(const std::wstring& durationText) {
     std::wstring text = durationText + L", ";
     if (!m_record) {
-        m_secondLine.SetText(text);
-        m_secondLineText = text;
+        setSecondLine(text);
         return;
     }
     if (m_record->getProtocolType() == kProtocolClientToClient) {
         text += localized(res::kStrOrlimCall);
-        m_secondLine.SetText(text);
-        m_secondLineText = text;
+        setSecondLine(text);
         return;
     }
 
@@ -186,13 +197,66 @@ void OrlimCallHistoryItem::UpdateSecondLine(const std::wstring& durationText) {
     }
 
     text += detail;
-    m_secondLine.SetText(text);
-    m_secondLineText = text;
+    setSecondLine(text);
+}
+
+void OrlimCallHistoryItem::setSecondLine(const std::wstring& text) {
+    // The window keeps the text; a copy is kept only when there is no window.
+    if (m_secondLine.m_hWnd)
+        m_secondLine.SetText(text);
+    else
+        m_secondLineText = std::make_unique<std::wstring>(text);
+}
+
+std::wstring OrlimCallHistoryItem::GetSecondLineText() const {
+    if (m_secondLine.m_hWnd) return m_secondLine.GetWindowText();
+    return m_secondLineText ? *m_secondLineText : std::wstring();
 }
 
 void OrlimCallHistoryItem::UpdateTimeText() {
     if (!m_record) return;
     m_timeText.SetText(GetTimeText());
+    m_timeTextFormat = 0;
+}
+
+void OrlimCallHistoryItem::UpdateTimeText(const TimeTextEra& era) {
+    if (!m_record) return;
+    if (era.format != 0 && era.format == m_timeTextFormat && (era.dayStart == m_timeTextDay || m_timeTextSettled)) return;
+    m_timeText.SetText(GetTimeText());
+    m_timeTextFormat = era.format;
+    m_timeTextDay = era.dayStart;
+    // A start more than a week before today's start (with a margin for clock changes) is shown as
+    // its date today and on every day after.
+    constexpr std::int64_t kSettled = 7 * kSecondsPerDay + 2 * 3600;
+    m_timeTextSettled = GetStartTime() < era.dayStart - kSettled;
+}
+
+OrlimCallHistoryItem::TimeTextEra OrlimCallHistoryItem::CurrentTimeTextEra() {
+    const std::int64_t now = _time64(nullptr);
+    std::tm local{};
+    _localtime64_s(&local, &now);
+    std::tm midnight{};
+    midnight.tm_mday = local.tm_mday;
+    midnight.tm_mon = local.tm_mon;
+    midnight.tm_year = local.tm_year;
+    midnight.tm_isdst = -1;
+    const std::int64_t dayStart = _mktime64(&midnight);
+    // The format shows in two texts that read the same on every day until it changes: a fixed old
+    // date's (the date order, the clock and its offset) and yesterday's afternoon (the language's word).
+    constexpr std::int64_t kAfternoon = 13 * 3600 + 7 * 60;
+    constexpr std::int64_t kOldDate = 978'354'000;  // in January 2001
+    std::wstring key;
+    for (const std::int64_t sample : {kOldDate, dayStart - kSecondsPerDay + kAfternoon}) {
+        key += TimeLocalisation::ConvertDateTimeToWString(sample, nullptr, false);
+        key += L'|';
+    }
+    static std::wstring s_key;
+    static std::uint32_t s_format = 0;
+    if (key != s_key || s_format == 0) {
+        s_key = std::move(key);
+        if (++s_format == 0) ++s_format;  // 0 stays "not known"
+    }
+    return TimeTextEra{s_format, dayStart};
 }
 
 std::wstring OrlimCallHistoryItem::GetTimeText() const {
@@ -215,20 +279,11 @@ std::wstring OrlimCallHistoryItem::GetDurationText() const {
 
 std::wstring OrlimCallHistoryItem::GetCallTypeText(std::int32_t callType) {
     switch (callType) {
-    case kCallTypeMissed:
-        m_callTypeWord = localized(res::kStrMissed);
-        break;
-    case kCallTypeOutgoing:
-        m_callTypeWord = localized(res::kStrOutgoing);
-        break;
-    case kCallTypeIncoming:
-        m_callTypeWord = localized(res::kStrIncoming);
-        break;
-    default:
-        m_callTypeWord = L"None";
-        break;
+    case kCallTypeMissed: return localized(res::kStrMissed);
+    case kCallTypeOutgoing: return localized(res::kStrOutgoing);
+    case kCallTypeIncoming: return localized(res::kStrIncoming);
+    default: return L"None";
     }
-    return m_callTypeWord;
 }
 
 std::wstring OrlimCallHistoryItem::GetPreferredNumberText() const {

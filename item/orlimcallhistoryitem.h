@@ -49,6 +49,17 @@ public:
     void UpdateNameText();
     void UpdateSecondLine(const std::wstring& durationText);
     void UpdateTimeText();
+    // What a time text depends on besides the record's start: the client's time format (language,
+    // clock, offset), numbered, and the local day it is read on.
+    struct TimeTextEra {
+        std::uint32_t format = 0;  // 0: not known
+        std::int64_t dayStart = 0;
+    };
+    // The era now. Costs a few formatted texts: asked once per refresh pass.
+    static TimeTextEra CurrentTimeTextEra();
+    // As UpdateTimeText, but leaves a text as it is that reads the same in `era` as when it was
+    // made: the same format, and the same day or a date old enough to be shown the same on any later day.
+    void UpdateTimeText(const TimeTextEra& era);
     std::wstring GetTimeText() const;
     std::int64_t GetStartTime() const;  // seconds since the epoch, never negative
     std::wstring GetDurationText() const;
@@ -113,7 +124,7 @@ public:
     bool HasContact() const { return m_contact != nullptr; }
     const std::shared_ptr<VarnelUnified::Contact>& GetContact() const { return m_contact; }
     const std::string& GetDisplayName() const { return m_displayName; }
-    const std::wstring& GetSecondLineText() const { return m_secondLineText; }
+    std::wstring GetSecondLineText() const;
     const SelectionContext& GetHoverContext() const { return m_hoverContext; }
     bool IsHovered() const { return m_hovered; }
     bool IsPressed() const { return m_pressed; }
@@ -145,6 +156,7 @@ private:
     std::int32_t CallType() const;
     bool HasAlert() const;
     void OnDisplayNameChanged();
+    void setSecondLine(const std::wstring& text);
     // The avatar representation for the row window's DPI.
     std::string AvatarRepresentation() const;
 
@@ -162,9 +174,9 @@ private:
     CLumWindow m_avatarElement;
     CLumWindow m_alertPicture;
     CLumWindow m_alertBox;
-    std::wstring m_callTypeWord;
     CLumListCtrlView* m_ownerList = nullptr;  // not owned
-    std::wstring m_secondLineText;
+    // The second line's text when the layout has no second line to hold it.
+    std::unique_ptr<std::wstring> m_secondLineText;
     std::shared_ptr<VarnelUnified::CommunicationHistoryItem> m_record;
     std::shared_ptr<VarnelUnified::Contact> m_contact;
     std::unique_ptr<EventForwarder> m_inputForwarder;
@@ -182,6 +194,11 @@ private:
     bool m_multiline = false;
     bool m_destroyed = false;
     bool m_viewed = false;
+    // The era the time text was made in (its format 0 when made outside a refresh pass), and
+    // whether it shows a date that stays so on every later day.
+    std::int64_t m_timeTextDay = 0;
+    std::uint32_t m_timeTextFormat = 0;
+    bool m_timeTextSettled = false;
     // One Enter or Space press reaches the row as a key and as a character: it calls back once.
     bool m_doubleClickCalledBack = false;
     bool m_keyCallBackDone = false;

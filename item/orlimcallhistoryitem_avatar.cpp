@@ -48,6 +48,8 @@ void OrlimCallHistoryItem::LoadAvatar() {
         return;
     }
 
+    // Made for the first subscription: most rows never come into view.
+    if (!m_callbackProxy) m_callbackProxy = std::make_shared<NotifierCallbackProxy>();
     if (auto notifier = m_contact->getDisplayNameChangedNotifier()) {
         // The contact may raise the change on any thread; the row's windows are touched only on the
         // UI thread, and only while the row (and with it the proxy) is alive.

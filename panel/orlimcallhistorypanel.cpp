@@ -1,7 +1,6 @@
 #include "panel/orlimcallhistorypanel.h"
 
 #include <algorithm>
-#include <unordered_set>
 
 #include "detailview/orlimcallhistorydetailview.h"
 #include "dialpad/callhistorydialpad.h"
@@ -271,8 +270,8 @@ OrlimCallHistoryItem* OrlimCallHistoryPanel::rowOf(HWND itemWindow) const {
 bool OrlimCallHistoryPanel::isListedRow(const OrlimCallHistoryItem* row) const {
     // A row holds its slot exactly while its record's id leads to its window.
     if (!row->GetRecord()) return false;
-    auto found = m_rowsById.find(row->GetRecord()->getId());
-    return found != m_rowsById.end() && found->second == row->m_hWnd && lumIsWindow(row->m_hWnd);
+    const RowList::Slot* slot = m_rows.find(row->GetRecord()->getId());
+    return slot && slot->row && slot->window == row->m_hWnd && lumIsWindow(row->m_hWnd);
 }
 
 void OrlimCallHistoryPanel::forgetSelected(OrlimCallHistoryItem* row) {
@@ -302,6 +301,9 @@ void OrlimCallHistoryPanel::OnCallEventsChanged(VarnelUnified::HistoryItems adde
     const bool wasEmpty = m_listCtrl.GetItemCount() == 0;
     auto withoutContact = std::make_shared<std::vector<std::int32_t>>();
     int count = 0;
+    // The rows of this change take their time texts in the era of now, asked once for them all: a
+    // later refresh in the same era leaves the texts as they are.
+    if (added && !added->empty()) m_addEra = OrlimCallHistoryItem::CurrentTimeTextEra();
     if (added)
         for (auto it = added->rbegin(); it != added->rend(); ++it) {
             const auto& record = *it;
@@ -324,6 +326,7 @@ void OrlimCallHistoryPanel::OnCallEventsChanged(VarnelUnified::HistoryItems adde
             AddRow(record, position, FALSE);
             ++count;
         }
+    m_addEra = {};
     CH_LOG(5, kFunction, "Adding item count:", count);
     m_listCtrl.MoveList(0, 0);
     if (!withoutContact->empty()) {
@@ -355,13 +358,9 @@ OrlimCallHistoryItem* OrlimCallHistoryPanel::AddRow(const std::shared_ptr<Varnel
         return nullptr;
     }
     // The list inserts at `index`, or at the end for -1 or an index past it.
-    const std::size_t at = (index < 0 || static_cast<std::size_t>(index) > m_rows.size())
-                               ? m_rows.size()
-                               : static_cast<std::size_t>(index);
-    m_rows.insert(m_rows.begin() + static_cast<std::ptrdiff_t>(at), RowSlot{row->m_hWnd, row});
-    m_rowsById[record->getId()] = row->m_hWnd;
-    m_unfilteredRows.insert(row->m_hWnd);
-    m_rowStartTimes.insert(row->GetStartTime());
+    const std::size_t at = index < 0 ? RowList::npos : static_cast<std::size_t>(index);
+    m_rows.insert(at, RowList::Slot{row->m_hWnd, row, record->getId(), row->GetStartTime(), true});
+    ++m_unfilteredRows;
     if (isUnseen(row)) ++m_unseenRows;
     row->ShowWindow(TRUE);
     row->SetMultiline(m_multiline);
@@ -370,7 +369,10 @@ OrlimCallHistoryItem* OrlimCallHistoryPanel::AddRow(const std::shared_ptr<Varnel
     if (!m_showPhotos) row->ShowAvatar(false);
     row->RefreshVisualState();
     row->UpdateSecondLine(FormatDuration(record->getDuration()));
-    row->UpdateTimeText();
+    if (m_addEra.format != 0)
+        row->UpdateTimeText(m_addEra);
+    else
+        row->UpdateTimeText();
     row->UpdateLineIcon();
     return row;
 }
@@ -378,69 +380,45 @@ OrlimCallHistoryItem* OrlimCallHistoryPanel::AddRow(const std::shared_ptr<Varnel
 int OrlimCallHistoryPanel::DeleteRowById(const std::shared_ptr<VarnelUnified::CommunicationHistoryItem>& record,
                                          BOOL flag) {
     if (!record) return -1;
-    const std::int64_t id = record->getId();
-    auto found = m_rowsById.find(id);
-    if (found == m_rowsById.end()) return -1;
-    HWND target = found->second;
-    m_rowsById.erase(found);
-    int validBefore = 0;
-    for (auto it = m_rows.begin(); it != m_rows.end(); ++it) {
-        if (!lumIsWindow(it->window)) continue;
-        if (it->window != target) {
-            ++validBefore;
-            continue;
-        }
-        OrlimCallHistoryItem* row = it->row;
-        m_rows.erase(it);
-        RowLeavesFilters(row, target);
-        if (isUnseen(row)) --m_unseenRows;
-        if (!row->GetRecord() || static_cast<std::int64_t>(row->GetRecord()->getId()) != id) return -1;
-        // Forget the row before the list gives up its last reference to it.
-        forgetSelected(row);
-        m_listCtrl.DeleteItem(target, flag);
-        return validBefore;
+    const std::int32_t id = record->getId();
+    RowList::Slot slot;
+    std::size_t position = 0;
+    if (!m_rows.take(id, slot, &position)) return -1;
+    OrlimCallHistoryItem* row = slot.row;
+    if (!row || !lumIsWindow(slot.window)) {
+        // The row object went with its window: only the slot's own mark is left to account for.
+        if (slot.unfiltered) --m_unfilteredRows;
+        return -1;
     }
-    return -1;
+    RowLeavesFilters(slot);
+    if (isUnseen(row)) --m_unseenRows;
+    if (!row->GetRecord() || row->GetRecord()->getId() != id) return -1;
+    // Forget the row before the list gives up its last reference to it.
+    forgetSelected(row);
+    m_listCtrl.DeleteItem(slot.window, flag);
+    return static_cast<int>(position);
 }
 
 void OrlimCallHistoryPanel::DeleteRowsById(const VarnelUnified::HistoryItems& removed) {
-    // Each deletion of a selected row notifies the selection while the later ones are still rows:
-    // a deleted row leaves the walk because its window is gone, its slot goes in the pass at the end.
-    std::unordered_set<HWND> targets;
-    std::vector<std::pair<HWND, std::int64_t>> order;
+    // The rows go in the change's order, each deletion of a selected row notifying the selection
+    // while the later ones are still rows. A row's slot leaves the list before its list item goes:
+    // the toolkit lets the row go before the window is gone.
     for (const auto& record : *removed) {
         if (!record) continue;
-        const std::int64_t id = record->getId();
-        auto found = m_rowsById.find(id);
-        if (found == m_rowsById.end()) continue;
-        targets.insert(found->second);
-        order.emplace_back(found->second, id);
-    }
-    if (order.empty()) return;
-    std::unordered_map<HWND, std::size_t> slots;
-    slots.reserve(order.size());
-    for (std::size_t i = 0; i < m_rows.size(); ++i)
-        if (targets.count(m_rows[i].window) && lumIsWindow(m_rows[i].window)) slots.try_emplace(m_rows[i].window, i);
-    bool any = false;
-    for (const auto& [window, id] : order) {
-        // The id leaves the index as its slot leaves the walk: rows still to go stay rows till then.
-        if (auto indexed = m_rowsById.find(id); indexed != m_rowsById.end() && indexed->second == window)
-            m_rowsById.erase(indexed);
-        auto found = slots.find(window);
-        if (found == slots.end()) continue;
-        RowSlot& slot = m_rows[found->second];
-        slots.erase(found);
+        const std::int32_t id = record->getId();
+        RowList::Slot slot;
+        if (!m_rows.take(id, slot)) continue;
         OrlimCallHistoryItem* row = slot.row;
-        // The slot leaves the walk now: the toolkit lets the row go before the window is gone.
-        slot.row = nullptr;
-        any = true;
-        RowLeavesFilters(row, window);
+        if (!row || !lumIsWindow(slot.window)) {
+            if (slot.unfiltered) --m_unfilteredRows;
+            continue;
+        }
+        RowLeavesFilters(slot);
         if (isUnseen(row)) --m_unseenRows;
-        if (!row->GetRecord() || static_cast<std::int64_t>(row->GetRecord()->getId()) != id) continue;
+        if (!row->GetRecord() || row->GetRecord()->getId() != id) continue;
         forgetSelected(row);
-        m_listCtrl.DeleteItem(window, FALSE);
+        m_listCtrl.DeleteItem(slot.window, FALSE);
     }
-    if (any) std::erase_if(m_rows, [](const RowSlot& slot) { return slot.row == nullptr; });
 }
 
 bool OrlimCallHistoryPanel::isUnseen(const OrlimCallHistoryItem* row) {
@@ -573,13 +551,11 @@ void OrlimCallHistoryPanel::RefreshSkin() {
 void OrlimCallHistoryPanel::DeleteAllRows() {
     m_currentSelection.clear();
     m_previousSelection.clear();
-    m_rowsById.clear();
     m_rows.clear();
     m_unseenRows = 0;
     m_filterPassDone = false;
     m_passingRows = 0;
-    m_unfilteredRows.clear();
-    m_rowStartTimes.clear();
+    m_unfilteredRows = 0;
     m_listCtrl.DeleteAllItems();
 }
 

@@ -10,7 +10,6 @@
 #include <set>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "host/iorlimhubtabhost.h"
@@ -18,8 +17,10 @@
 #include "lum/lumwindow.h"
 #include "lum/lumtext.h"
 #include "lum/lumwindowimpl.h"
+#include "item/orlimcallhistoryitem.h"
 #include "panel/callhistorylistctrlview.h"
 #include "panel/panelhelpers.h"
+#include "panel/rowlist.h"
 #include "pluginutils/popupmenuhost.h"
 #include "pluginutils/rosterpresencesubscriber.h"
 #include "pluginutils/selectioncontext.h"
@@ -173,8 +174,9 @@ public:
     // Runs `f` on the rows of the list that are valid (a row object and a live window), first to last.
     template <class F>
     void ForEachRow(F&& f) const {
-        for (const RowSlot& slot : m_rows)
+        m_rows.forEach([&](const RowList::Slot& slot) {
             if (slot.row && lumIsWindow(slot.window)) f(slot.row);
+        });
     }
     bool IsTabSelected() const { return m_tabSelected; }
     bool IsShowPhotos() const { return m_showPhotos; }
@@ -207,36 +209,32 @@ private:
     bool isListedRow(const OrlimCallHistoryItem* row) const;
     // Whether the row passes the kind and line filters as they are set now.
     bool MatchesFilters(const OrlimCallHistoryItem* row) const;
-    // A row leaves m_rows: the count of rows passing the filters and the start times follow.
-    void RowLeavesFilters(const OrlimCallHistoryItem* row, HWND window);
-    // Deletes the rows of several removed records at once: one lookup per record, one pass over the
-    // rows at the end, the list items deleted in the records' order.
+    // A row's slot left m_rows: the counts of rows passing the filters and of rows not filtered yet follow.
+    void RowLeavesFilters(const RowList::Slot& slot);
+    // Deletes the rows of several removed records at once, in the records' order, each found by its
+    // id without a walk.
     void DeleteRowsById(const VarnelUnified::HistoryItems& removed);
     // Whether the row counts towards the missed-call badge: its record is unread and it was not viewed.
     static bool isUnseen(const OrlimCallHistoryItem* row);
     void RecordConversation(const std::shared_ptr<VarnelUnified::TelephonyConversation>& conversation);
 
     CallHistoryListCtrlView m_listCtrl;
-    // The rows in list order, as the panel inserted them: walking them must not cost a toolkit
-    // lookup per row. A row counts only while its window lives and its slot holds it.
-    struct RowSlot {
-        HWND window;
-        OrlimCallHistoryItem* row;
-    };
-    std::vector<RowSlot> m_rows;
-    // Row windows by record id, so that adding a record does not walk the whole list.
-    std::unordered_map<std::int64_t, HWND> m_rowsById;
+    // The rows in list order, as the panel inserted them, by record id: walking them must not cost
+    // a toolkit lookup per row, nor finding one a walk. A row counts only while its window lives
+    // and its slot holds it.
+    RowList m_rows;
     // The rows of m_rows that count towards the badge, kept as rows come, go and are viewed.
     LONG m_unseenRows = 0;
     // What the last full filter pass left: the filters it ran with, how many rows passed them, and
-    // the rows added since, which a pass with the same filters is left to look at.
+    // how many rows were added since (their slots are marked), which a pass with the same filters
+    // is left to look at.
     bool m_filterPassDone = false;
     std::int32_t m_passKindFilter = 0;
     std::int32_t m_passLineFilter = 0;
     std::size_t m_passingRows = 0;
-    std::unordered_set<HWND> m_unfilteredRows;
-    // The start times of the rows of m_rows, so that the next expiry is known without a walk.
-    std::multiset<std::int64_t> m_rowStartTimes;
+    std::size_t m_unfilteredRows = 0;
+    // While a history change adds rows: the era their time texts are made in.
+    OrlimCallHistoryItem::TimeTextEra m_addEra;
     HWND m_emptyStateView = nullptr;
     HWND m_titleContainer = nullptr;
     HWND m_listContainer = nullptr;

@@ -158,28 +158,34 @@ void OrlimCallHistoryPanel::ApplyFilters(bool refresh) {
     if (!refresh && m_filterPassDone && m_passKindFilter == m_kindFilter && m_passLineFilter == m_lineFilter) {
         // The filters did not change: only the rows added since the last pass can be new to them.
         // They are looked at in list order, as the full pass would, and the walk ends at the last.
-        std::size_t left = m_unfilteredRows.size();
+        std::size_t left = m_unfilteredRows;
         if (left > 0)
-            for (const RowSlot& slot : m_rows) {
-                if (!slot.row || !lumIsWindow(slot.window)) continue;
-                if (!m_unfilteredRows.erase(slot.window)) continue;
-                if (MatchesFilters(slot.row)) ++m_passingRows;
-                else slot.row->ShowWindow(FALSE);
-                if (--left == 0) break;
-            }
-        m_unfilteredRows.clear();
+            m_rows.forEachWhile([&](RowList::Slot& slot) {
+                if (!slot.unfiltered) return true;
+                slot.unfiltered = false;
+                if (slot.row && lumIsWindow(slot.window)) {
+                    if (MatchesFilters(slot.row)) ++m_passingRows;
+                    else slot.row->ShowWindow(FALSE);
+                }
+                return --left > 0;
+            });
+        m_unfilteredRows = 0;
         lumShowWindow(m_emptyStateView, m_passingRows > 0 ? FALSE : TRUE);
         return;
     }
     std::size_t passing = 0;
-    ForEachRow([&](OrlimCallHistoryItem* row) {
+    const auto timeTexts = refresh ? OrlimCallHistoryItem::CurrentTimeTextEra() : OrlimCallHistoryItem::TimeTextEra{};
+    m_rows.forEach([&](RowList::Slot& slot) {
+        slot.unfiltered = false;
+        OrlimCallHistoryItem* row = slot.row;
+        if (!row || !lumIsWindow(slot.window)) return;
         if (!MatchesFilters(row)) {
             row->ShowWindow(FALSE);
             return;
         }
         ++passing;
         if (refresh) {
-            row->UpdateTimeText();
+            row->UpdateTimeText(timeTexts);
             row->UpdateLineIcon();
             row->UpdateLineIconVisibility();
             if (!row->HasAvatarImage()) row->LoadAvatar();
@@ -190,7 +196,7 @@ void OrlimCallHistoryPanel::ApplyFilters(bool refresh) {
     m_passKindFilter = m_kindFilter;
     m_passLineFilter = m_lineFilter;
     m_passingRows = passing;
-    m_unfilteredRows.clear();
+    m_unfilteredRows = 0;
     lumShowWindow(m_emptyStateView, passing > 0 ? FALSE : TRUE);
 }
 
@@ -203,10 +209,12 @@ bool OrlimCallHistoryPanel::MatchesFilters(const OrlimCallHistoryItem* row) cons
            (m_lineFilter == 0 || record->getLineId() == static_cast<std::uint32_t>(m_lineFilter));
 }
 
-void OrlimCallHistoryPanel::RowLeavesFilters(const OrlimCallHistoryItem* row, HWND window) {
-    if (row)
-        if (auto it = m_rowStartTimes.find(row->GetStartTime()); it != m_rowStartTimes.end()) m_rowStartTimes.erase(it);
-    if (m_unfilteredRows.erase(window)) return;
+void OrlimCallHistoryPanel::RowLeavesFilters(const RowList::Slot& slot) {
+    const OrlimCallHistoryItem* row = slot.row;
+    if (slot.unfiltered) {
+        --m_unfilteredRows;
+        return;
+    }
     // Passing is worked out with the filters of the last pass, which are the ones still set then.
     if (m_filterPassDone && m_passKindFilter == m_kindFilter && m_passLineFilter == m_lineFilter && row &&
         MatchesFilters(row) && m_passingRows > 0)

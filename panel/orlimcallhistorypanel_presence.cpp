@@ -37,9 +37,8 @@ void OrlimCallHistoryPanel::UpdateVisiblePresence(float position, bool force) {
 
     // Positions are list positions: the panel's rows are the list's items in the same order.
     auto rowAt = [&](std::int32_t index) -> OrlimCallHistoryItem* {
-        if (index < 0 || static_cast<std::size_t>(index) >= m_rows.size()) return nullptr;
-        const RowSlot& slot = m_rows[static_cast<std::size_t>(index)];
-        return lumIsWindow(slot.window) ? slot.row : nullptr;
+        const RowList::Slot* slot = index < 0 ? nullptr : m_rows.at(static_cast<std::size_t>(index));
+        return slot && lumIsWindow(slot->window) ? slot->row : nullptr;
     };
     if (!force) {
         for (std::int32_t index : m_enteredPositions)

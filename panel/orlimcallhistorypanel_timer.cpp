@@ -40,9 +40,10 @@ void OrlimCallHistoryPanel::UpdatePanelTimer() {
     std::uint64_t nextTick = kNoTick;
 
     const std::int64_t lifetime = static_cast<std::int64_t>(m_expiryDays) * kSecondsPerDay;
-    if (m_expiryDays != 0 && !m_rowStartTimes.empty() && *m_rowStartTimes.begin() > now - lifetime) {
+    std::int64_t earliest = 0;
+    if (m_expiryDays != 0 && m_rows.earliestStart(earliest) && earliest > now - lifetime) {
         // The oldest row has not expired, so none has: the next expiry is the oldest row's.
-        nextTick = static_cast<std::uint64_t>(*m_rowStartTimes.begin() + lifetime);
+        nextTick = static_cast<std::uint64_t>(earliest + lifetime);
     } else if (m_expiryDays != 0) {
         VarnelUnified::HistoryIds expired;
         ForEachRow([&](OrlimCallHistoryItem* row) {

@@ -1,6 +1,7 @@
 #include "plugin/log.h"
 
 #include <array>
+#include <mutex>
 #include <string>
 
 #include "lum/lumwindow.h"
@@ -8,10 +9,19 @@
 
 namespace {
 
+// Asked of the system once per module instance rather than for every line.
 std::string moduleFileName() {
-    std::array<char, MAX_PATH> buffer{};
-    GetModuleFileNameA(g_moduleInstance, buffer.data(), MAX_PATH);
-    return std::string(buffer.data());
+    static std::mutex mutex;
+    static HINSTANCE cachedFor = nullptr;
+    static std::string name;
+    std::lock_guard lock(mutex);
+    if (name.empty() || cachedFor != g_moduleInstance) {
+        std::array<char, MAX_PATH> buffer{};
+        GetModuleFileNameA(g_moduleInstance, buffer.data(), MAX_PATH);
+        name = buffer.data();
+        cachedFor = g_moduleInstance;
+    }
+    return name;
 }
 
 // A class split over several files by concern ("orlimcallhistorypanel_filters.cpp") keeps one source

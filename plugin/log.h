@@ -3,6 +3,7 @@
 // Any thread; nothing is formatted for a level the client does not want.
 #pragma once
 
+#include <charconv>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -26,12 +27,15 @@ template <class T>
     requires std::is_integral_v<T> && (!std::is_same_v<T, bool>) && (!std::is_same_v<T, char>) &&
              (!std::is_same_v<T, wchar_t>)
 void append(std::wstring& out, T value) {
-    out += std::to_wstring(value);
+    // Digits without the wide printf the standard's to_wstring goes through.
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    out.append(digits, end);
 }
 template <class E>
     requires std::is_enum_v<E>
 void append(std::wstring& out, E value) {
-    out += std::to_wstring(static_cast<std::underlying_type_t<E>>(value));
+    append(out, static_cast<std::underlying_type_t<E>>(value));
 }
 
 // Hands a finished message to the host (and, for failures, to an attached debugger).

@@ -2,6 +2,7 @@
 // rows tells the selection about each one, and the missed-call badge always equals a recount.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <set>
 #include <string>
@@ -46,6 +47,47 @@ TEST_F(ChangesTest, RemovingManyRecordsInOneChangeKeepsTheOrderOfTheRest) {
     EXPECT_EQ(names(), (Names{L"R7", L"R6 again", L"R4", L"R3"}));
     add({makeRecord({.id = 2, .name = "R2 back"})});
     EXPECT_EQ(names(), (Names{L"R2 back", L"R7", L"R6 again", L"R4", L"R3"}));
+}
+
+TEST_F(ChangesTest, MarkingManyRecordsReadReplacesEachRowInPlace) {
+    // Enough rows for a long list's bookkeeping to hold them in several parts.
+    constexpr int kCount = 300;
+    std::vector<std::shared_ptr<client::HistoryRecord>> records;
+    for (int i = 1; i <= kCount; ++i)
+        records.push_back(makeRecord({.id = i, .name = "R" + std::to_string(i), .callType = 1, .read = i % 3 != 0}));
+    add(records);
+    const Names before = names();
+    ASSERT_EQ(before.size(), static_cast<std::size_t>(kCount));
+    ASSERT_EQ(badgeCounts().back(), std::to_string(kCount / 3));
+    client().tabSelected();
+    client().tabDeselected();
+    client().pump();
+    EXPECT_EQ(names(), before) << "each read record's row in its old place";
+    EXPECT_EQ(badgeCounts().back(), "0");
+    for (const auto& record : services().history->records()) EXPECT_TRUE(record->read) << record->id;
+
+    // The rows are still found by their records and their places after the replacements.
+    Names expected = before;
+    for (int id : {7, 172, 44, 300}) {
+        services().history->update({makeRecord({.id = id, .name = "again " + std::to_string(id), .callType = 1,
+                                                .read = id != 7})});
+        client().pump();
+        std::replace(expected.begin(), expected.end(), L"R" + std::to_wstring(id), L"again " + std::to_wstring(id));
+    }
+    remove({150, 3, 299});
+    std::erase_if(expected, [](const std::wstring& n) { return n == L"R150" || n == L"R3" || n == L"R299"; });
+    add({makeRecord({.id = 301, .name = "R301"})});
+    expected.insert(expected.begin(), L"R301");
+    EXPECT_EQ(names(), expected);
+    EXPECT_EQ(badgeCounts().back(), "1") << "the one unread record left";
+    // One in ten from all over the list, one at a time.
+    for (int id = 5; id <= kCount; id += 10) {
+        remove({id});
+        std::erase_if(expected, [id](const std::wstring& n) {
+            return n == L"R" + std::to_wstring(id) || n == L"again " + std::to_wstring(id);
+        });
+    }
+    EXPECT_EQ(names(), expected);
 }
 
 TEST_F(ChangesTest, EachDeletedSelectedRowNotifiesTheSelectionInTurn) {

@@ -7,11 +7,14 @@
 #include <string>
 #include <thread>
 
+#include "client/host/uilanguage.h"
+#include "client/utils/timeformat.h"
 #include "client/win/clock.h"
 #include "client/win/messageloop.h"
 #include "client/win/winstate.h"
 #include "resources/ids.h"
 #include "tests/support/eventually.h"
+#include "pluginutils/timelocalisation.h"
 #include "tests/support/panelfixture.h"
 
 namespace chtest {
@@ -135,6 +138,61 @@ TEST_F(RefreshTest, TheTimeTextsTurnToYesterdayAfterMidnight) {
     advance(kSecond);
     EXPECT_NE(firstRowTime().find(L"Yesterday"), std::wstring::npos);
     EXPECT_EQ(timerSettings(), std::vector<std::string>{"setting the timer to: 86400"}) << "re-armed for the next day";
+}
+
+TEST_F(RefreshTest, RefreshedTimeTextsFollowTheDayTheClockAndTheLanguage) {
+    // Today, yesterday, the weekday form, the last weekday before the date form, the first day of
+    // the date form, and an older date that keeps its form over midnight.
+    std::vector<std::int64_t> starts = {kNow - kHour,    kNow - kDay - 2 * kHour, kNow - 3 * kDay,
+                                        kNow - 6 * kDay, kNow - 7 * kDay,         kNow - 20 * kDay};
+    for (std::size_t i = 0; i < starts.size(); ++i)
+        add({makeRecord({.id = static_cast<std::int32_t>(i + 1), .name = "R" + std::to_string(i),
+                         .startUs = starts[starts.size() - 1 - i]})});
+    auto refresh = [this] {
+        std::thread([this] { services().history->raisePowerEvent(1); }).join();
+        advance(2 * kSecond);
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> run;
+    };
+    const Step kSteps[] = {
+        {"a refresh on the same day", refresh},
+        {"again on the same day", refresh},
+        {"the 24-hour clock", [&] {
+             client::setUse24HourClock(true);
+             refresh();
+         }},
+        {"back to the 12-hour clock", [&] {
+             client::setUse24HourClock(false);
+             refresh();
+         }},
+        {"a row added under another language, then a refresh", [&, this] {
+             client::setUiLanguage(L"DE");
+             add({makeRecord({.id = 9, .name = "R9", .startUs = kNow - 2 * kDay})});
+             starts.insert(starts.begin(), kNow - 2 * kDay);
+             client::setUiLanguage(L"EN");
+             refresh();
+         }},
+        {"another language", [&] {
+             client::setUiLanguage(L"DE");
+             refresh();
+         }},
+        {"midnight", [this] { advance(14 * kHour); }},
+        {"a refresh on the next day", refresh},
+        {"the midnight after", [this] { advance(kDay); }},
+    };
+    for (const Step& step : kSteps) {
+        SCOPED_TRACE(step.what);
+        step.run();
+        const auto shown = rows();
+        ASSERT_EQ(shown.size(), starts.size());
+        for (std::size_t i = 0; i < shown.size(); ++i)
+            EXPECT_EQ(text(shown[i], res::kIdRowTime), TimeLocalisation::ConvertDateTimeToWString(starts[i] / kSecond, nullptr, false))
+                << "row " << i;
+    }
+    client::setUiLanguage(L"EN");
+    client::setHourClock(client::HourClock::Language);
 }
 
 TEST_F(RefreshTest, APowerEventRefreshesAfterTwoSecondsThenReArmsForMidnight) {

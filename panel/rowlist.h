@@ -1,0 +1,90 @@
+// The panel's rows in list order, found by record id. Kept in blocks of a bounded size with an id
+// index to each row's block, so that finding a row, its position in the list, inserting at a
+// position and removing one cost about the square root of the list's length at most, whatever
+// the length: a long list's changes stay proportional to what changed. UI thread.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "win/win.h"
+
+class OrlimCallHistoryItem;
+
+class RowList {
+public:
+    struct Slot {
+        HWND window = nullptr;
+        OrlimCallHistoryItem* row = nullptr;
+        std::int32_t id = 0;
+        // The row's start time: the earliest of them is known without a walk.
+        std::int64_t start = 0;
+        // Added since the last filter pass: the next pass with unchanged filters looks at it.
+        bool unfiltered = false;
+    };
+    static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+
+    RowList() = default;
+    RowList(const RowList&) = delete;
+    RowList& operator=(const RowList&) = delete;
+
+    std::size_t size() const { return m_count; }
+    bool empty() const { return m_count == 0; }
+    void clear();
+
+    // The slot of the row whose record has `id`, or null.
+    Slot* find(std::int32_t id);
+    const Slot* find(std::int32_t id) const;
+    // How many slots come before the one of `id`; npos when there is none.
+    std::size_t positionOf(std::int32_t id) const;
+    // Inserts at `position` (at the end when past it). `slot.id` must not be held yet.
+    void insert(std::size_t position, const Slot& slot);
+    // Removes the slot of `id` and hands it out; false when there is none.
+    bool take(std::int32_t id, Slot& out, std::size_t* position = nullptr);
+    // The slot at `position`, or null past the end.
+    const Slot* at(std::size_t position) const;
+    // The earliest start time of the slots; false when there are none.
+    bool earliestStart(std::int64_t& start) const;
+
+    // Every slot in list order; `f` may change the slot's flags but not add or remove slots.
+    template <class F>
+    void forEach(F&& f) {
+        for (const auto& block : m_blocks)
+            for (Slot& slot : block->slots) f(slot);
+    }
+    template <class F>
+    void forEach(F&& f) const {
+        for (const auto& block : m_blocks)
+            for (const Slot& slot : block->slots) f(slot);
+    }
+    // As forEach, until `f` returns false.
+    template <class F>
+    void forEachWhile(F&& f) {
+        for (const auto& block : m_blocks)
+            for (Slot& slot : block->slots)
+                if (!f(slot)) return;
+    }
+
+private:
+    struct Block {
+        std::vector<Slot> slots;
+        std::size_t index = 0;  // in m_blocks
+        std::int64_t earliest = 0;  // of the slots' start times, while there are slots
+        void findEarliest();
+    };
+    static constexpr std::size_t kMaxBlock = 128;
+
+    std::size_t firstPositionOf(std::size_t blockIndex) const;
+    static std::size_t indexIn(const Block& block, std::int32_t id);
+    void renumberFrom(std::size_t blockIndex);
+    static std::unique_ptr<Block> newBlock();
+
+    std::vector<std::unique_ptr<Block>> m_blocks;
+    // The blocks' sizes, in one array: a position is a sum over it.
+    std::vector<std::uint32_t> m_sizes;
+    std::unordered_map<std::int32_t, Block*> m_blockOf;
+    std::size_t m_count = 0;
+};
