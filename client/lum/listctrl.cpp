@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <limits>
 #include <unordered_set>
 
 #include "client/lum/liststate.h"
@@ -91,9 +92,8 @@ std::vector<HWND> CLumListCtrlView::State::itemList() const {
     return out;
 }
 
-void CLumListCtrlView::State::link(Window& item, HWND before, std::size_t index) {
+void CLumListCtrlView::State::link(Window& item, HWND before) {
     Window* next = itemWindow(before);
-    if (cursor && next && index <= cursorIndex) ++cursorIndex;
     Window* prev = next ? win(next->itemPrev) : win(last);
     item.itemOf = this;
     item.itemPrev = prev ? prev->handle : nullptr;
@@ -103,6 +103,21 @@ void CLumListCtrlView::State::link(Window& item, HWND before, std::size_t index)
     if (next) next->itemPrev = item.handle;
     else last = item.handle;
     ++count;
+    constexpr std::int64_t kKeyStep = std::int64_t{1} << 32;
+    constexpr std::int64_t kKeyEdge = std::numeric_limits<std::int64_t>::max() / 2;
+    if (prev && next) {
+        if (next->itemKey - prev->itemKey > 1) item.itemKey = prev->itemKey + (next->itemKey - prev->itemKey) / 2;
+        else renumberKeys();
+    } else if (prev) {
+        if (prev->itemKey < kKeyEdge) item.itemKey = prev->itemKey + kKeyStep;
+        else renumberKeys();
+    } else if (next) {
+        if (next->itemKey > -kKeyEdge) item.itemKey = next->itemKey - kKeyStep;
+        else renumberKeys();
+    } else {
+        item.itemKey = 0;
+    }
+    if (const Window* at = cursor ? win(cursor) : nullptr; at && item.itemKey < at->itemKey) ++cursorIndex;
     roomChanged(0, roomOf(item));
     markItemsMoved(this);
 }
@@ -118,7 +133,9 @@ void CLumListCtrlView::State::unlink(Window& item) {
     } else if (cursor && item.itemNext == cursor) {
         --cursorIndex;
     } else if (cursor && item.itemPrev != cursor) {
-        cursor = nullptr;  // somewhere else: before or after the cursor, nobody knows without a walk
+        const Window* at = win(cursor);
+        if (!at) cursor = nullptr;
+        else if (item.itemKey < at->itemKey && cursorIndex) --cursorIndex;
     }
     if (Window* prev = win(item.itemPrev)) prev->itemNext = item.itemNext;
     else first = item.itemNext;
@@ -129,6 +146,14 @@ void CLumListCtrlView::State::unlink(Window& item) {
     roomChanged(roomOf(item), 0);
     item.itemOf = nullptr;
     markItemsMoved(this);
+}
+
+void CLumListCtrlView::State::renumberKeys() {
+    std::int64_t key = 0;
+    forEachItem([&](Window& w) {
+        w.itemKey = key;
+        key += std::int64_t{1} << 32;
+    });
 }
 
 void CLumListCtrlView::State::roomChanged(float before, float after) {
@@ -440,7 +465,7 @@ HWND CLumListCtrlView::InsertItem(const LumListItemInfo& info, int index, BOOL) 
         arrangeChildren(*w, false);
     }
     w->itemObject = info.item;
-    s.link(*w, before, static_cast<std::size_t>(std::max(index, 0)));
+    s.link(*w, before);
     if (info.item && info.item->GetSel()) s.selectedSet.insert(root);
     if (info.item) info.item->m_list = this;
 

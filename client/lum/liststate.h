@@ -42,8 +42,8 @@ struct CLumListCtrlView::State {
     // empties it); current while placeDirty is false.
     std::vector<HWND> placedOrder;
     // The item found by the last look-up by position and its index, kept right as items come and
-    // go (or forgotten when that cannot be told cheaply), so that a look-up near the last one (rows
-    // replaced one after the other) walks a step or two instead of half the list.
+    // go (the items' order keys tell whether a removed one was before it), so that a look-up near
+    // the last one (rows replaced one after the other) walks a step or two instead of half the list.
     mutable HWND cursor = nullptr;
     mutable std::size_t cursorIndex = 0;
 
@@ -56,9 +56,12 @@ struct CLumListCtrlView::State {
     template <class F>
     void forEachItem(F&& f) const;
 
-    // `before` null: at the end; else the item at `index`, which the new one takes.
-    void link(client::lum::Window& item, HWND before, std::size_t index);
+    // `before` null: at the end; else the item whose place the new one takes.
+    void link(client::lum::Window& item, HWND before);
     void unlink(client::lum::Window& item);
+    // Gives every item an evenly spaced order key again (when an insertion finds no key between
+    // its neighbours).
+    void renumberKeys();
     // The room an item takes (its height, 0 while hidden) went from `before` to `after`.
     void roomChanged(float before, float after);
     static float roomOf(const client::lum::Window& item) { return (item.style & WS_VISIBLE) ? item.h : 0; }

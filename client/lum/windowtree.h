@@ -64,6 +64,7 @@ struct Window {
     HWND lastChild = nullptr;
     HWND itemPrev = nullptr;                    // the neighbouring items of that list, in list order
     HWND itemNext = nullptr;
+    std::int64_t itemKey = 0;                   // grows along the list: tells which of two items comes first
     CListItem* itemObject = nullptr;            // the item's object (the list holds its reference)
     std::size_t childCount = 0;
     float x = 0;  // from the parent's origin (elements), the parent's client (natives) or the screen (pixels)

@@ -312,6 +312,33 @@ TEST_F(ListTest, DeletingFromTheMiddleKeepsTheOrderForWalksAndIndexes) {
 
 // Look-ups by position start from where the last one ended: however items come and go between
 // them, near that place or far from it, every position and index still names the right item.
+// Many insertions into one gap (each one halving the room between its neighbours), with items
+// removed far from the last look-up in between: every position still reads right.
+TEST_F(ListTest, ItemsCrowdedIntoOneGapKeepTheirPositions) {
+    std::vector<HWND> model;
+    for (int i = 0; i < 6; ++i) model.push_back(add());
+    for (int round = 0; round < 100; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        model.insert(model.begin() + 1, add(1));
+        if (round % 10 == 9) {
+            // Inside the crowded gap, removed two places before the last look-up, then two after it.
+            m_list.GetItem(5);
+            ASSERT_TRUE(m_list.DeleteItem(model[3]));
+            model.erase(model.begin() + 3);
+            ASSERT_TRUE(m_list.DeleteItem(model[6]));
+            model.erase(model.begin() + 6);
+            // Looked up from the remembered place before anything else moves it.
+            ASSERT_EQ(m_list.GetItem(3), model[3]);
+            ASSERT_EQ(m_list.GetItem(6), model[6]);
+        }
+        for (std::size_t i = 0; i < model.size(); ++i) {
+            ASSERT_EQ(m_list.GetItem(static_cast<int>(i)), model[i]) << "position " << i;
+            ASSERT_EQ(m_list.GetItemIndex(model[i]), static_cast<int>(i)) << "position " << i;
+        }
+    }
+    EXPECT_EQ(order(), model);
+}
+
 TEST_F(ListTest, PositionsAndIndexesStayRightThroughManyInsertsAndDeletesAnywhere) {
     std::vector<HWND> model;
     for (int i = 0; i < 40; ++i) model.push_back(add());
