@@ -15,64 +15,43 @@ set(CH_WINDOWS_LINK -static -static-libgcc -static-libstdc++)
 set(CH_SYSTEM_LIBRARIES kernel32 user32 oleaut32 ole32 uuid bcrypt)
 include(cmake/windows-thirdparty.cmake)
 
-# The client's surface. Until the stand-in client builds for Windows, its exports come from the
-# module's own objects: every symbol they use that the system and the runtime do not define.
-add_library(CallHistoryPluginObjects OBJECT)
-add_library(CallHistoryPlugin SHARED)
-add_subdirectory(plugin)
-add_subdirectory(util)
-add_subdirectory(tab)
-add_subdirectory(panel)
-add_subdirectory(item)
-add_subdirectory(dialpad)
-add_subdirectory(detailview)
-get_target_property(module_sources CallHistoryPlugin SOURCES)
-set_property(TARGET CallHistoryPlugin PROPERTY SOURCES "")
-target_sources(CallHistoryPluginObjects PRIVATE ${module_sources})
-ch_warnings(CallHistoryPluginObjects)
-target_include_directories(CallHistoryPluginObjects PRIVATE ${CH_PLATFORM_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
-target_compile_definitions(CallHistoryPluginObjects PRIVATE UNICODE _UNICODE)
-
-set(surface_script ${CMAKE_CURRENT_SOURCE_DIR}/cmake/clientsurface.cmake)
-set(surface_def ${CMAKE_CURRENT_BINARY_DIR}/surface/orlimclient.def)
-set(stub_def ${CMAKE_CURRENT_BINARY_DIR}/surface/orlimclient_stub.def)
-set(surface_libraries ${CH_SYSTEM_LIBRARIES} stdc++ gcc gcc_eh mingw32 mingwex moldname msvcrt winpthread
-                      advapi32 shell32 dllcrt2.o crtbegin.o crtend.o)
-string(REPLACE ";" "|" surface_libraries_arg "${surface_libraries}")
-foreach(def IN ITEMS surface_def stub_def)
-  set(stub_arg "")
-  if(def STREQUAL "stub_def")
-    set(stub_arg -DSTUB=chClientUnavailable)
-  endif()
-  add_custom_command(OUTPUT ${${def}}
-    COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} -DCXX=${CMAKE_CXX_COMPILER}
-            "-DOBJECTS=$<JOIN:$<TARGET_OBJECTS:CallHistoryPluginObjects>,|>" "-DLIBRARIES=${surface_libraries_arg}"
-            -DDLL=orlimclient.dll -DOUT=${${def}} ${stub_arg} -P ${surface_script}
-    DEPENDS CallHistoryPluginObjects $<TARGET_OBJECTS:CallHistoryPluginObjects> ${surface_script}
-    VERBATIM)
+# The stand-in client: orlimclient.dll, from the Linux build's sources but for the stand-ins of the
+# system itself (BSTR, critical sections, module names: the system has them) and three pieces on
+# the platform's own equivalents (client/win32): text measurement on GDI over the pinned font files,
+# time texts from the system's locale data, photos decoded by WIC. The snapshot renderer and the
+# simulator stay on Linux (cairo, pango, librsvg). Every symbol is exported, as the client's library
+# serves the module and the tests alike.
+set(client_dir ${CMAKE_CURRENT_SOURCE_DIR}/client)
+set(client_sources "")
+foreach(dir record win utils host services lum)
+  file(GLOB found CONFIGURE_DEPENDS ${client_dir}/${dir}/*.cpp)
+  list(APPEND client_sources ${found})
 endforeach()
-
-set(client_import_lib ${CMAKE_CURRENT_BINARY_DIR}/surface/liborlimclient.dll.a)
-add_custom_command(OUTPUT ${client_import_lib}
-  COMMAND ${CMAKE_DLLTOOL} -d ${surface_def} -D orlimclient.dll -l ${client_import_lib}
-  DEPENDS ${surface_def} VERBATIM)
-add_custom_target(orlimclient_surface DEPENDS ${client_import_lib} ${stub_def})
-add_library(orlimclient_import INTERFACE)
-add_dependencies(orlimclient_import orlimclient_surface)
-target_link_libraries(orlimclient_import INTERFACE ${client_import_lib})
-
-# A client DLL that only loads: every export stops the process. It lets the module's entry points
-# be called under wine before the stand-in client runs there.
-add_library(orlimclient_stub SHARED ${CMAKE_CURRENT_SOURCE_DIR}/client/win32/unavailable.cpp ${stub_def})
-set_target_properties(orlimclient_stub PROPERTIES OUTPUT_NAME orlimclient PREFIX "")
-target_link_options(orlimclient_stub PRIVATE ${CH_WINDOWS_LINK})
+list(REMOVE_ITEM client_sources ${client_dir}/win/bstr.cpp ${client_dir}/win/sync.cpp ${client_dir}/win/system.cpp
+     ${client_dir}/lum/fonts.cpp ${client_dir}/lum/photo.cpp ${client_dir}/utils/timelocalisation.cpp)
+list(APPEND client_sources ${client_dir}/win32/fonts.cpp ${client_dir}/win32/photo.cpp
+     ${client_dir}/win32/timelocalisation.cpp ${client_dir}/win32/debugoutput.cpp)
+add_library(orlimclient SHARED ${client_sources})
+set_target_properties(orlimclient PROPERTIES PREFIX "" IMPORT_PREFIX "lib")
+ch_warnings(orlimclient)
+ch_write_font_table(${CMAKE_CURRENT_BINARY_DIR}/generated/client/lum/pinnedfonts.h)
+target_include_directories(orlimclient PUBLIC ${CH_PLATFORM_DIR} ${CMAKE_CURRENT_SOURCE_DIR}
+                           PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/generated)
+target_compile_definitions(orlimclient PUBLIC UNICODE _UNICODE)
+target_link_libraries(orlimclient PRIVATE ch_pugixml ch_sqlite3 ${CH_SYSTEM_LIBRARIES} gdi32 windowscodecs)
+target_link_options(orlimclient PRIVATE ${CH_WINDOWS_LINK} -Wl,--export-all-symbols -Wl,--exclude-libs,ALL
+                    -Wl,--no-undefined)
 
 # The module.
-target_sources(CallHistoryPlugin PRIVATE $<TARGET_OBJECTS:CallHistoryPluginObjects>
-)
-add_subdirectory(resources)
+add_library(CallHistoryPlugin SHARED)
+foreach(dir plugin util tab panel item dialpad detailview resources)
+  add_subdirectory(${dir})
+endforeach()
+ch_warnings(CallHistoryPlugin)
+target_include_directories(CallHistoryPlugin PRIVATE ${CH_PLATFORM_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+target_compile_definitions(CallHistoryPlugin PRIVATE UNICODE _UNICODE)
 set_target_properties(CallHistoryPlugin PROPERTIES PREFIX "" IMPORT_PREFIX "lib")
-target_link_libraries(CallHistoryPlugin PRIVATE orlimclient_import ${CH_SYSTEM_LIBRARIES})
+target_link_libraries(CallHistoryPlugin PRIVATE orlimclient ${CH_SYSTEM_LIBRARIES})
 target_link_options(CallHistoryPlugin PRIVATE ${CH_WINDOWS_LINK} -Wl,--no-undefined)
 
 # Loads the DLL by LoadLibraryW and calls its entry points (and checks the host interfaces' slots).
@@ -81,7 +60,7 @@ ch_warnings(ch_dllprobe)
 target_include_directories(ch_dllprobe PRIVATE ${CH_PLATFORM_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(ch_dllprobe PRIVATE ${CH_SYSTEM_LIBRARIES})
 target_link_options(ch_dllprobe PRIVATE ${CH_WINDOWS_LINK} -municode)
-add_dependencies(ch_dllprobe CallHistoryPlugin orlimclient_stub)
+add_dependencies(ch_dllprobe CallHistoryPlugin orlimclient)
 
 # The suite of the Windows build runs through wine (CMAKE_CROSSCOMPILING_EMULATOR).
 enable_testing()
@@ -101,6 +80,8 @@ set_tests_properties(windows.dllprobe PROPERTIES TIMEOUT 300)
 # configuration, timer queues). googletest is Debian's own source package (googletest, in
 # /usr/src/googletest), built with this toolchain, as are SQLite and pugixml (windows-thirdparty.cmake).
 set(CH_GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH "googletest's sources")
+# The test folders of the Linux suite that run under wine as well.
+set(CH_WINDOWS_TEST_FOLDERS plugin)
 if(NOT (EXISTS ${CH_GOOGLETEST_SOURCE}/CMakeLists.txt AND CH_WINE AND TARGET ch_sqlite3 AND TARGET ch_pugixml))
   message(WARNING "No tests under wine: they need wine, googletest in ${CH_GOOGLETEST_SOURCE} and the "
                   "sqlite3 and pugixml sources in ${CH_THIRDPARTY_DIR} (./run windows fetches them)")
@@ -134,7 +115,7 @@ else()
     ${client}/lum/resourcetable.cpp ${client}/lum/bundleparser.cpp ${client}/lum/resourcemodel.cpp
     ${client}/lum/nativewindow.cpp
     # The module loader, and the steered calls the test support points the module's imports at.
-    ${client}/host/moduleimage.cpp ${client}/host/importredirect.cpp
+    ${client}/host/moduleimage.cpp ${client}/host/importredirect.cpp ${client}/win32/debugoutput.cpp
     ${client}/win/steered.cpp ${client}/win/clock.cpp ${client}/win/timerqueue.cpp ${client}/win/messageloop.cpp
     # The services without windows: the history store on SQLite and its journal, the history,
     # contact, configuration and telephony services, the secure string's decryption on CNG.
@@ -175,10 +156,31 @@ else()
   target_include_directories(windows_unit_tests PRIVATE ${CH_PLATFORM_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   target_compile_definitions(windows_unit_tests PRIVATE CH_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
                              CH_MODULE_PATH="$<TARGET_FILE:CallHistoryPlugin>")
-  add_dependencies(windows_unit_tests CallHistoryPlugin orlimclient_stub)
+  add_dependencies(windows_unit_tests CallHistoryPlugin orlimclient)
   target_link_libraries(windows_unit_tests PRIVATE gtest_main ch_pugixml ch_sqlite3 ${CH_SYSTEM_LIBRARIES})
   target_link_options(windows_unit_tests PRIVATE ${CH_WINDOWS_LINK})
   include(GoogleTest)
   gtest_discover_tests(windows_unit_tests TEST_PREFIX "windows." DISCOVERY_TIMEOUT 120
                        PROPERTIES TIMEOUT 300)
+
+  # The folders whose tests boot the whole stand-in client (orlimclient.dll) and load the module, one
+  # program each as on Linux, beside the client's DLL (its installation folder, with the key tones).
+  file(GLOB support_sources CONFIGURE_DEPENDS ${tests}/support/*.cpp)
+  add_library(chtestsupport STATIC ${support_sources})
+  ch_warnings(chtestsupport)
+  target_link_libraries(chtestsupport PUBLIC orlimclient gtest ole32 windowscodecs)
+  target_compile_definitions(chtestsupport PUBLIC CH_MODULE_PATH="$<TARGET_FILE:CallHistoryPlugin>"
+                             CH_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
+  add_dependencies(chtestsupport CallHistoryPlugin chdialsounds)
+  foreach(folder IN LISTS CH_WINDOWS_TEST_FOLDERS)
+    file(GLOB sources CONFIGURE_DEPENDS ${tests}/${folder}/*_test.cpp)
+    set(target ${folder}_tests)
+    add_executable(${target} ${sources})
+    ch_warnings(${target})
+    set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+    target_link_libraries(${target} PRIVATE chtestsupport gtest_main)
+    target_link_options(${target} PRIVATE ${CH_WINDOWS_LINK})
+    gtest_discover_tests(${target} TEST_PREFIX "${folder}." DISCOVERY_TIMEOUT 120
+                         PROPERTIES LABELS "${folder}" TIMEOUT 300)
+  endforeach()
 endif()

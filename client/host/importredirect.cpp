@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "client/win/steered.h"
+#include "client/win32/debugoutput.h"
 
 namespace client {
 namespace {
@@ -87,6 +88,9 @@ const std::vector<ImportRedirect>& steeredImports() {
         {"USER32.dll", "GetKeyState", reinterpret_cast<void*>(&steered::getKeyState)},
         {"USER32.dll", "GetSysColor", reinterpret_cast<void*>(&steered::getSysColor)},
         {"USER32.dll", "GetForegroundWindow", reinterpret_cast<void*>(&steered::getForegroundWindow)},
+        {"KERNEL32.dll", "OutputDebugStringA", reinterpret_cast<void*>(&steered::outputDebugStringA)},
+        {"KERNEL32.dll", "OutputDebugStringW", reinterpret_cast<void*>(&steered::outputDebugStringW)},
+        {"KERNEL32.dll", "GetModuleFileNameA", reinterpret_cast<void*>(&steered::getModuleFileNameA)},
         {"msvcrt.dll", "_time64", reinterpret_cast<void*>(&steered::time64)},
         {"msvcrt.dll", "_localtime64", reinterpret_cast<void*>(&steered::localtime64)},
         {"msvcrt.dll", "_mktime64", reinterpret_cast<void*>(&steered::mktime64)},

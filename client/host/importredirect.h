@@ -35,7 +35,8 @@ void restoreImports(const std::vector<RedirectedImport>& redirected);
 void* importedFunction(HMODULE module, const char* dll, const char* function);
 
 // The steered calls under their system names: tick counts, the time and local time, timer queues,
-// key states, the debugger switch, system colours and the foreground window.
+// key states, the debugger switch and its output, module file names, system colours and the
+// foreground window.
 const std::vector<ImportRedirect>& steeredImports();
 
 }  // namespace client

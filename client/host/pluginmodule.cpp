@@ -3,6 +3,9 @@
 #include <chrono>
 #include <thread>
 
+#if defined(_WIN32)
+#include "client/host/importredirect.h"
+#endif
 #include "client/lum/toolkit.h"
 #include "client/record/transcript.h"
 #include "client/win/winstate.h"
@@ -19,6 +22,10 @@ PluginModule::PluginModule(const std::string& path, Copy copy) : m_image(path, c
     m_registerServer = reinterpret_cast<DllRegisterServerFn>(m_image.symbol("DllRegisterServer"));
     m_unregisterServer = reinterpret_cast<DllRegisterServerFn>(m_image.symbol("DllUnregisterServer"));
     if (!m_getClassObject) m_error = "no DllGetClassObject in " + path;
+#if defined(_WIN32)
+    // The module calls the system's clock, key states and timer queues; the client steers them.
+    redirectImports(reinterpret_cast<HMODULE>(m_image.instance()), steeredImports());
+#endif
 }
 
 PluginModule::~PluginModule() { unload(); }

@@ -1,6 +1,10 @@
 // The application object: loading and unloading resources, popups from layout objects, pictures,
 // focus, settings and drawing into a paint context.
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <link.h>
+#endif
 
 #include <algorithm>
 #include <map>
@@ -218,6 +222,19 @@ std::shared_ptr<const ResourceModel> loadedResources(HINSTANCE module) {
 
 namespace {
 // The address range the loaded file at `module` occupies, or an empty range.
+#if defined(_WIN32)
+std::pair<std::uintptr_t, std::uintptr_t> imageRange(HINSTANCE module) {
+    // The image's headers give its size in memory.
+    const auto base = reinterpret_cast<std::uintptr_t>(module);
+    MEMORY_BASIC_INFORMATION info{};
+    if (!module || VirtualQuery(module, &info, sizeof info) == 0 || info.AllocationBase != module) return {0, 0};
+    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+    if (dos->e_magic != IMAGE_DOS_SIGNATURE) return {0, 0};
+    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + static_cast<std::uintptr_t>(dos->e_lfanew));
+    if (nt->Signature != IMAGE_NT_SIGNATURE) return {0, 0};
+    return {base, base + nt->OptionalHeader.SizeOfImage};
+}
+#else
 std::pair<std::uintptr_t, std::uintptr_t> imageRange(HINSTANCE module) {
     struct Search {
         std::uintptr_t base, low = 0, high = 0;
@@ -240,6 +257,7 @@ std::pair<std::uintptr_t, std::uintptr_t> imageRange(HINSTANCE module) {
         &search);
     return {search.low, search.high};
 }
+#endif
 }  // namespace
 
 void moduleUnloading(HINSTANCE module) {

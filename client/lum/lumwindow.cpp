@@ -388,6 +388,7 @@ HWND lumGetMenuPop(HWND button) {
 
 CLumApp* lumGetApp20190619(HWND) { return CLumApp::GetCurrentSession(); }
 
+#if !defined(_WIN32)  // on Windows the native windows are real ones (nativewindow.h)
 // user32 over toolkit windows: integer rectangles are the toolkit's rounded.
 namespace {
 LONG rounded(float value) { return static_cast<LONG>(std::lround(value)); }
@@ -436,3 +437,4 @@ BOOL IsWindow(HWND window) { return lumIsWindow(window); }
 BOOL IsWindowVisible(HWND window) { return lumIsWindowVisible(window); }
 
 }  // extern "C"
+#endif

@@ -149,7 +149,9 @@ private:
     std::vector<std::thread> m_workers;
 };
 
-// Queues live until the process ends; their threads are joined at exit.
+// Queues live until the process ends; on Linux their threads are joined at exit. On Windows a DLL's
+// statics go after the system has ended the process's other threads, where a join would wait for
+// ever: there the queues end with the process.
 struct Registry {
     std::mutex mutex;
     std::vector<std::unique_ptr<TimerQueue>> queues;
@@ -160,8 +162,13 @@ struct Registry {
 };
 
 Registry& registry() {
+#if defined(_WIN32)
+    static Registry* r = new Registry;
+    return *r;
+#else
     static Registry r;
     return r;
+#endif
 }
 
 TimerQueue* findQueue(HANDLE handle) {

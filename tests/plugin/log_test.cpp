@@ -1,6 +1,8 @@
 // Diagnostic lines and UI trace records as the client receives them.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "client/utils/automationqueues.h"
 #include "client/win/winstate.h"
 #include "host/iorlimplugin.h"
@@ -23,7 +25,8 @@ TEST_F(LogTest, LinesCarryLevelSourceModuleAndFunction) {
     EXPECT_EQ(line.field("file"), "callhistoryplugin");
     EXPECT_EQ(line.field("func"), "CCallHistoryPlugin::startPlugin");
     EXPECT_EQ(line.field("msg"), "");
-    EXPECT_NE(line.field("module").find("CallHistoryPlugin.so"), std::string::npos) << line.field("module");
+    const std::string file = std::filesystem::path(CH_MODULE_PATH).filename().string();
+    EXPECT_NE(line.field("module").find(file), std::string::npos) << line.field("module");
     EXPECT_NE(line.field("line"), "0");
 }
 

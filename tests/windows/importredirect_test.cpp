@@ -125,6 +125,7 @@ TEST(ImportRedirectTest, OneCopyOfTheModuleIsRedirectedAndAnotherKeepsTheSystems
     const std::set<std::string> expected = {
         "KERNEL32.dll!GetTickCount", "KERNEL32.dll!GetTickCount64", "KERNEL32.dll!IsDebuggerPresent",
         "KERNEL32.dll!CreateTimerQueue", "KERNEL32.dll!CreateTimerQueueTimer", "KERNEL32.dll!DeleteTimerQueueTimer",
+        "KERNEL32.dll!OutputDebugStringA", "KERNEL32.dll!OutputDebugStringW", "KERNEL32.dll!GetModuleFileNameA",
         "USER32.dll!GetKeyState", "USER32.dll!GetSysColor", "USER32.dll!GetForegroundWindow",
         "msvcrt.dll!_time64", "msvcrt.dll!_localtime64", "msvcrt.dll!_mktime64"};
     EXPECT_EQ(names, expected);
