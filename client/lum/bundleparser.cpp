@@ -347,18 +347,30 @@ ParseResult parseDocument(std::string_view bytes, DocumentKind kind) {
     return result;
 }
 
-std::optional<std::map<std::uint32_t, std::wstring>> parseStringTable(std::string_view bytes, std::string* error) {
-    pugi::xml_document xml;
+namespace {
+
+// Parses `bytes` into `xml` and returns its root element when it is a <rootName>; else an empty
+// node, with the reason in `error`.
+pugi::xml_node rootNamed(pugi::xml_document& xml, std::string_view bytes, const char* rootName, std::string* error) {
     pugi::xml_parse_result result = xml.load_buffer(bytes.data(), bytes.size(), pugi::parse_default, pugi::encoding_auto);
     if (!result) {
         if (error) *error = std::string("not well-formed XML: ") + result.description();
-        return std::nullopt;
+        return {};
     }
     pugi::xml_node root = xml.document_element();
-    if (std::strcmp(root.name(), "stringtable") != 0) {
-        if (error) *error = "root is not <stringtable>";
-        return std::nullopt;
+    if (std::strcmp(root.name(), rootName) != 0) {
+        if (error) *error = std::string("root is not <") + rootName + ">";
+        return {};
     }
+    return root;
+}
+
+}  // namespace
+
+std::optional<std::map<std::uint32_t, std::wstring>> parseStringTable(std::string_view bytes, std::string* error) {
+    pugi::xml_document xml;
+    pugi::xml_node root = rootNamed(xml, bytes, "stringtable", error);
+    if (!root) return std::nullopt;
     std::map<std::uint32_t, std::wstring> strings;
     for (const auto& node : root.children("string")) {
         auto id = parseNumber(orlim::toWideString(node.attribute("id").value()));
@@ -405,16 +417,8 @@ bool readMenuEntries(const pugi::xml_node& parent, std::vector<MenuEntry>* out, 
 
 std::optional<std::vector<MenuEntry>> parseMenu(std::string_view bytes, std::string* error) {
     pugi::xml_document xml;
-    pugi::xml_parse_result result = xml.load_buffer(bytes.data(), bytes.size(), pugi::parse_default, pugi::encoding_auto);
-    if (!result) {
-        if (error) *error = std::string("not well-formed XML: ") + result.description();
-        return std::nullopt;
-    }
-    pugi::xml_node root = xml.document_element();
-    if (std::strcmp(root.name(), "menu") != 0) {
-        if (error) *error = "root is not <menu>";
-        return std::nullopt;
-    }
+    pugi::xml_node root = rootNamed(xml, bytes, "menu", error);
+    if (!root) return std::nullopt;
     std::vector<MenuEntry> entries;
     if (!readMenuEntries(root, &entries, error)) return std::nullopt;
     return entries;
