@@ -39,9 +39,13 @@ int main(int argc, char** argv) {
             report = run.run(steps);
         }
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        std::printf("seed %d: %s, %d steps in %.1f s; peak RSS %ld KiB after 1000 steps, %ld KiB at the end; "
+        // A run shorter than 1 000 steps has no first-thousand figure to compare with.
+        const std::string at1k = report.steps >= 1000
+                                     ? std::to_string(report.peakRssKbAt1k) + " KiB after 1000 steps, "
+                                     : std::string();
+        std::printf("seed %d: %s, %d steps in %.1f s; peak RSS %s%ld KiB at the end; "
                     "%zu calls saved, %zu store faults (%zu pending reports), %zu deletes, %zu re-registrations\n",
-                    seed, report.passed ? "passed" : "FAILED", report.steps, seconds, report.peakRssKbAt1k,
+                    seed, report.passed ? "passed" : "FAILED", report.steps, seconds, at1k.c_str(),
                     report.peakRssKb, report.saves, report.faults, report.pendingEvents, report.deletes,
                     report.reRegistrations);
         if (!report.passed) {
