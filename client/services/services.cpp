@@ -316,9 +316,13 @@ std::shared_future<void> TelephonyServiceImpl::endConversationsOnTelephonyThread
     {
         std::lock_guard lock(m_mutex);
         if (!m_thread) m_thread = std::make_unique<TelephonyThread>();
-        m_thread->post([this, gone = std::move(gone), delivered] {
+        m_thread->post([this, gone = std::move(gone), delivered]() mutable {
             try {
-                endConversations(gone);
+                // The conversations go before the waiter is told: nothing of them (their contacts)
+                // outlives the wait.
+                auto conversations = std::move(gone);
+                endConversations(conversations);
+                conversations.reset();
                 delivered->set_value();
             } catch (...) {
                 delivered->set_exception(std::current_exception());

@@ -78,6 +78,23 @@ TEST(ConcurrencyTelephonyThread, DeliversOnItsOwnThreadAndTheCallerCanWait) {
     EXPECT_EQ(seen, "c1 2 sip:c1@example.com Anna c1 Reception");
 }
 
+// Whoever waits for the delivery finds the ended conversations gone unless it holds them itself:
+// a contact that outlived the wait was counted among the person's live contacts by the next step.
+TEST(ConcurrencyTelephonyThread, NothingOfTheEndedConversationsOutlivesTheWait) {
+    client::TelephonyServiceImpl telephony;
+    auto registration = telephony.getConversationsNotifier()->connect(
+        [](bool, VarnelUnified::Conversations, VarnelUnified::Conversations) {});
+    for (int round = 0; round < 200; ++round) {
+        auto c = conversation("c" + std::to_string(round));
+        std::weak_ptr<ConversationData> conversationLeft = c;
+        std::weak_ptr<VarnelUnified::TelephonyParticipant> participantLeft = c->participants->front();
+        auto done = telephony.endConversationsOnTelephonyThread(gone({std::move(c)}));
+        done.get();
+        ASSERT_TRUE(conversationLeft.expired()) << "round " << round;
+        ASSERT_TRUE(participantLeft.expired()) << "round " << round;
+    }
+}
+
 TEST(ConcurrencyTelephonyThread, ManyCallersEachNotificationOnceAndInOrderPerCaller) {
     client::TelephonyServiceImpl telephony;
     std::mutex mutex;
