@@ -7,34 +7,16 @@
 #undef POINTF
 
 #include <algorithm>
-#include <atomic>
-#include <cmath>
-#include <cstring>
 #include <vector>
 
 #include "client/lum/photo.h"
+#include "client/lum/photopixels.h"
 
 namespace client::lum {
 namespace {
 
-constexpr int kMaxPixels = 1024;
 // Photos larger than this are refused: a huge file must not cost its full size.
 constexpr UINT kMaxDecoded = 8192;
-
-std::atomic<std::size_t> g_decoded{0};
-
-// A whole PNG or JPEG file; one cut short is refused here, as the decoder might show what it got.
-bool wholeFile(const unsigned char* data, std::size_t size) {
-    static const unsigned char kPng[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    static const unsigned char kPngEnd[] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
-    if (size >= sizeof kPng + sizeof kPngEnd && std::memcmp(data, kPng, sizeof kPng) == 0)
-        return std::memcmp(data + size - sizeof kPngEnd, kPngEnd, sizeof kPngEnd) == 0;
-    if (size >= 4 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF) {
-        for (std::size_t i = size - 1; i >= 3 && i + 64 >= size; --i)
-            if (data[i - 1] == 0xFF && data[i] == 0xD9) return true;
-    }
-    return false;
-}
 
 template <class T>
 struct Ref {
@@ -55,22 +37,11 @@ struct ComScope {
     }
 };
 
-double coverage(int x, int y, int n) {
-    const double r = n / 2.0;
-    int inside = 0;
-    for (int sy = 0; sy < 4; ++sy)
-        for (int sx = 0; sx < 4; ++sx) {
-            const double dx = x + (sx + 0.5) / 4 - r, dy = y + (sy + 0.5) / 4 - r;
-            if (dx * dx + dy * dy <= r * r) ++inside;
-        }
-    return inside / 16.0;
-}
-
 }  // namespace
 
 std::shared_ptr<const LumBitmap> cropPhoto(const unsigned char* data, std::size_t size, int pixels, bool round) {
-    if (!data || size == 0 || pixels < 1 || pixels > kMaxPixels || size > 0xFFFFFFFFu) return nullptr;
-    if (!wholeFile(data, size)) return nullptr;
+    if (!data || size == 0 || pixels < 1 || pixels > kMaxPhotoPixels || size > 0xFFFFFFFFu) return nullptr;
+    if (!photoFormat(data, size)) return nullptr;
     ComScope com;
     Ref<IWICImagingFactory> factory;
     if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
@@ -114,17 +85,11 @@ std::shared_ptr<const LumBitmap> cropPhoto(const unsigned char* data, std::size_
     for (int y = 0; y < pixels; ++y)
         for (int x = 0; x < pixels; ++x) {
             const BYTE* p = &rows[(static_cast<std::size_t>(y) * n + static_cast<std::size_t>(x)) * 4];
-            double a = p[3] / 255.0;
-            if (round) a *= coverage(x, y, pixels);
-            auto premultiplied = [a](BYTE c) { return static_cast<std::uint32_t>(std::lround(c * a)); };
             bitmap->pixels[static_cast<std::size_t>(y) * n + static_cast<std::size_t>(x)] =
-                static_cast<std::uint32_t>(std::lround(a * 255)) << 24 | premultiplied(p[2]) << 16 |
-                premultiplied(p[1]) << 8 | premultiplied(p[0]);
+                photoPixel(p[2], p[1], p[0], p[3], x, y, pixels, round);
         }
-    ++g_decoded;
+    countPhotoDecoded();
     return bitmap;
 }
-
-std::size_t photosDecoded() { return g_decoded; }
 
 }  // namespace client::lum
