@@ -116,6 +116,7 @@ else()
     ${client}/lum/nativewindow.cpp
     # The module loader, and the steered calls the test support points the module's imports at.
     ${client}/host/moduleimage.cpp ${client}/host/importredirect.cpp ${client}/win32/debugoutput.cpp
+    ${client}/win/debuggeroutput.cpp
     ${client}/win/steered.cpp ${client}/win/clock.cpp ${client}/win/timerqueue.cpp ${client}/win/messageloop.cpp
     # The services without windows: the history store on SQLite and its journal, the history,
     # contact, configuration and telephony services, the secure string's decryption on CNG.

@@ -4,15 +4,12 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <climits>
 #include <cstring>
 #include <map>
-#include <mutex>
 #include <string>
 #include <vector>
 
-#include "client/record/transcript.h"
 #include "orlimutils/stringutils.h"
 #include "client/win/clock.h"
 #include "client/win/steered.h"
@@ -21,18 +18,6 @@
 #include "client/win/winstate.h"
 
 namespace {
-
-std::mutex g_mutex;
-std::vector<std::string> g_debuggerOutput;
-std::atomic<long> g_moduleFileNameCalls{0};
-
-void debugOutput(std::string text) {
-    {
-        std::lock_guard lock(g_mutex);
-        g_debuggerOutput.push_back(text);
-    }
-    client::record("debug.output", {{"text", std::move(text)}});
-}
 
 std::string executablePath() {
     std::string path(PATH_MAX, '\0');
@@ -43,26 +28,10 @@ std::string executablePath() {
 
 }  // namespace
 
-namespace client {
-
-std::vector<std::string> debuggerOutput() {
-    std::lock_guard lock(g_mutex);
-    return g_debuggerOutput;
-}
-
-void clearDebuggerOutput() {
-    std::lock_guard lock(g_mutex);
-    g_debuggerOutput.clear();
-}
-
-long moduleFileNameCalls() { return g_moduleFileNameCalls; }
-
-}  // namespace client
-
 extern "C" {
 
 DWORD GetModuleFileNameA(HMODULE module, char* fileName, DWORD size) {
-    ++g_moduleFileNameCalls;
+    client::countModuleFileNameCall();
     if (!fileName || size == 0) return 0;
     std::string path;
     Dl_info info{};
@@ -81,9 +50,9 @@ DWORD GetModuleFileNameA(HMODULE module, char* fileName, DWORD size) {
 
 BOOL IsDebuggerPresent() { return client::steered::isDebuggerPresent(); }
 
-void OutputDebugStringA(const char* text) { debugOutput(text ? text : ""); }
+void OutputDebugStringA(const char* text) { client::recordDebuggerOutput(text ? text : ""); }
 
-void OutputDebugStringW(const wchar_t* text) { debugOutput(text ? orlim::toNarrowString(std::wstring(text)) : ""); }
+void OutputDebugStringW(const wchar_t* text) { client::recordDebuggerOutput(text ? orlim::toNarrowString(std::wstring(text)) : ""); }
 
 SHORT GetKeyState(int virtualKey) { return client::steered::getKeyState(virtualKey); }
 

@@ -12,6 +12,8 @@ namespace client {
 void setDebuggerPresent(bool present);
 std::vector<std::string> debuggerOutput();
 void clearDebuggerOutput();
+// Keeps and records a text written to the debugger (by the calls that forward it).
+void recordDebuggerOutput(std::string text);
 
 // Keyboard state read by GetKeyState.
 void setKeyDown(int virtualKey, bool down);
@@ -22,6 +24,7 @@ void setSysColor(int index, DWORD color);
 
 // Number of GetModuleFileNameA calls so far (a disabled log level must not cost one).
 long moduleFileNameCalls();
+void countModuleFileNameCall();
 
 // Whether any timer queue has work now: a callback running or waiting for a worker, or a timer
 // whose due time has come on the client's clock. False means no callback will run until the
