@@ -95,12 +95,16 @@ void BM_DeleteHalf(benchmark::State& state) {
         state.PauseTiming();
         auto tab = fullTab(count);
         auto removed = makeRecords(0, 0);
-        auto all = makeRecords(count, 1);
-        for (std::size_t i = 1; i < all->size(); i += 2) removed->push_back((*all)[i]);
+        {
+            auto all = makeRecords(count, 1);
+            for (std::size_t i = 1; i < all->size(); i += 2) removed->push_back((*all)[i]);
+        }
         state.ResumeTiming();
         tab->session().services().history->deliver(makeRecords(0, 0), removed);
         tab->session().client().pump();
         state.PauseTiming();
+        // The removal's own copies of the records go outside the timing, as the half not removed did.
+        removed.reset();
         tab.reset();
         state.ResumeTiming();
     }
@@ -189,11 +193,18 @@ void BM_LineFilterSwitch(benchmark::State& state) {
     tab->session().client().pump();
     HWND button = findControl(*tab, res::kIdLineFilterButton);
     const UINT items[] = {res::kIdLineItem1, res::kIdLineItemAll};
+    auto choose = [&](UINT item) {
+        client::lum::click(button);
+        client::lum::choosePopupItem(item);
+        tab->session().client().pump();
+    };
+    // The first refresh of a row loads its avatar, once: one round before the timing, so that
+    // every round timed is alike however many there are.
+    for (UINT item : items) choose(item);
+    client::Transcript::instance().clear();
     int i = 0;
     for (auto _ : state) {
-        client::lum::click(button);
-        client::lum::choosePopupItem(items[i++ % 2]);
-        tab->session().client().pump();
+        choose(items[i++ % 2]);
         state.PauseTiming();
         client::Transcript::instance().clear();
         state.ResumeTiming();
@@ -204,13 +215,19 @@ void BM_LineFilterSwitch(benchmark::State& state) {
 void BM_MidnightTick(benchmark::State& state) {
     auto tab = fullTab(static_cast<int>(state.range(0)));
     auto* history = tab->session().services().history.get();
-    for (auto _ : state) {
+    auto tick = [&] {
         // The resume notice runs the same refresh as the midnight tick, two seconds later.
         history->raisePowerEvent(1);
         client::Clock::instance().advance(2'000'000);
         while (client::timerCallbacksPending()) {
         }
         tab->session().client().pump();
+    };
+    // The first refresh of a row loads its avatar, once: one before the timing.
+    tick();
+    client::Transcript::instance().clear();
+    for (auto _ : state) {
+        tick();
         state.PauseTiming();
         client::Transcript::instance().clear();
         state.ResumeTiming();

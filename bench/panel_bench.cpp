@@ -75,11 +75,18 @@ void BM_KindFilterSwitch(benchmark::State& state) {
     for (HWND w : client::lum::topLevelWindows())
         if (!button) button = lumGetDlgItem(w, res::kIdKindFilterButton);
     const UINT kinds[] = {res::kIdKindItemMissed, res::kIdKindItemAll};
+    auto choose = [&](UINT kind) {
+        client::lum::click(button);
+        client::lum::choosePopupItem(kind);
+        tab.session().client().pump();
+    };
+    // The first refresh of a row loads its avatar, once: one round before the timing, so that
+    // every round timed is alike however many there are.
+    for (UINT kind : kinds) choose(kind);
+    client::Transcript::instance().clear();
     int i = 0;
     for (auto _ : state) {
-        client::lum::click(button);
-        client::lum::choosePopupItem(kinds[i++ % 2]);
-        tab.session().client().pump();
+        choose(kinds[i++ % 2]);
         state.PauseTiming();
         client::Transcript::instance().clear();
         state.ResumeTiming();

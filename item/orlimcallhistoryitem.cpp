@@ -53,11 +53,6 @@ std::wstring localized(int id) {
 
 std::wstring numberTypeText(PhoneNumberType type) { return PhoneNumberTypesStrings::GetPhoneTypeString(type); }
 
-const std::wstring& rowTraceIdentifier() {
-    static const std::wstring identifier = std::to_wstring(res::kObjRow);
-    return identifier;
-}
-
 void showElement(HWND element, bool show) {
     if (element) lumShowWindow(element, show ? TRUE : FALSE);
 }
@@ -65,6 +60,11 @@ void showElement(HWND element, bool show) {
 }  // namespace
 
 OrlimCallHistoryItem::OrlimCallHistoryItem() = default;
+
+const std::wstring& OrlimCallHistoryItem::TraceIdentifier() {
+    static const std::wstring identifier = std::to_wstring(res::kObjRow);
+    return identifier;
+}
 
 OrlimCallHistoryItem::~OrlimCallHistoryItem() {
     m_record.reset();
@@ -85,7 +85,7 @@ UINT OrlimCallHistoryItem::GetOutgoingCallPictureId() { return g_outgoingCallPic
 // Creation
 
 void OrlimCallHistoryItem::Init(const std::wstring&, const std::shared_ptr<void>& param) {
-    CH_TRACE_DISPLAY(L"WINDOW_ON", rowTraceIdentifier(), L"Call history item created", "OrlimCallHistoryItem::Init");
+    CH_TRACE_DISPLAY(L"WINDOW_ON", TraceIdentifier(), L"Call history item created", "OrlimCallHistoryItem::Init");
 
     // The row's windows, found in one walk of its tree.
     enum { kButton, kKind, kCall, kName, kTime, kTimeBox, kSecond, kAvatarBox, kAlert, kAlertBox, kLine, kAvatar, kCount };

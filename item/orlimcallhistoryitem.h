@@ -152,6 +152,8 @@ public:
     static std::uint32_t GetBackgroundColor(int state);
 
 private:
+    // The row's identifier in its display traces, made once.
+    static const std::wstring& TraceIdentifier();
     bool IsNamePlaceholder() const;
     std::int32_t CallType() const;
     bool HasAlert() const;

@@ -399,6 +399,5 @@ void OrlimCallHistoryItem::OnCallButton() {
 void OrlimCallHistoryItem::OnDestroy() {
     m_destroyed = true;
     UnbindAvatar();
-    CH_TRACE_DISPLAY(L"WINDOW_OFF", std::to_wstring(res::kObjRow), L"Call history item destroyed",
-                     "OrlimCallHistoryItem::OnDestroy");
+    CH_TRACE_DISPLAY(L"WINDOW_OFF", TraceIdentifier(), L"Call history item destroyed", "OrlimCallHistoryItem::OnDestroy");
 }

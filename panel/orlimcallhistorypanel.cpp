@@ -359,7 +359,20 @@ OrlimCallHistoryItem* OrlimCallHistoryPanel::AddRow(const std::shared_ptr<Varnel
     }
     // The list inserts at `index`, or at the end for -1 or an index past it.
     const std::size_t at = index < 0 ? RowList::npos : static_cast<std::size_t>(index);
-    m_rows.insert(at, RowList::Slot{row->m_hWnd, row, record->getId(), row->GetStartTime(), true});
+    RowList::Slot slot;
+    slot.window = row->m_hWnd;
+    slot.row = row;
+    slot.id = record->getId();
+    slot.start = row->GetStartTime();
+    if (const auto& own = row->GetRecord()) {
+        slot.hasRecord = true;
+        slot.callType = own->getCallType();
+        slot.lineId = own->getLineId();
+        slot.hidden = own->isHidden();
+    }
+    slot.shown = true;  // below
+    slot.unfiltered = true;
+    m_rows.insert(at, slot);
     ++m_unfilteredRows;
     if (isUnseen(row)) ++m_unseenRows;
     row->ShowWindow(TRUE);
@@ -502,6 +515,12 @@ OrlimCallHistoryItem* OrlimCallHistoryPanel::GetHoveredRow() {
 
 void OrlimCallHistoryPanel::SetRowsMultiline(bool on) {
     ForEachRow([on](OrlimCallHistoryItem* row) { row->SetMultiline(on); });
+    ++m_refreshStamp;
+}
+
+void OrlimCallHistoryPanel::ForgetRowRefresh(const OrlimCallHistoryItem* row) {
+    if (!row || !row->GetRecord()) return;
+    if (RowList::Slot* slot = m_rows.find(row->GetRecord()->getId()); slot && slot->row == row) slot->refreshed = 0;
 }
 
 void OrlimCallHistoryPanel::SetFocusTo(HWND window) {

@@ -82,6 +82,8 @@ public:
     void OnConnectionStatusChanged();
     OrlimCallHistoryItem* GetHoveredRow();
     void SetRowsMultiline(bool on);
+    // The row's look changed in a way the next refresh must set again (its call button's mode).
+    void ForgetRowRefresh(const OrlimCallHistoryItem* row);
 
     void onTabSelected();
     void onTabDeselected();
@@ -207,8 +209,8 @@ private:
     void forgetSelected(OrlimCallHistoryItem* row);
     // Whether the row is one of m_rows that ForEachRow visits.
     bool isListedRow(const OrlimCallHistoryItem* row) const;
-    // Whether the row passes the kind and line filters as they are set now.
-    bool MatchesFilters(const OrlimCallHistoryItem* row) const;
+    // Whether the slot's row passes the kind and line filters as they are set now.
+    bool MatchesFilters(const RowList::Slot& slot) const;
     // A row's slot left m_rows: the counts of rows passing the filters and of rows not filtered yet follow.
     void RowLeavesFilters(const RowList::Slot& slot);
     // Deletes the rows of several removed records at once, in the records' order, each found by its
@@ -235,6 +237,11 @@ private:
     std::size_t m_unfilteredRows = 0;
     // While a history change adds rows: the era their time texts are made in.
     OrlimCallHistoryItem::TimeTextEra m_addEra;
+    // A refresh leaves a shown row alone that it refreshed before in the same era, with the same
+    // multiline mode: the refresh would set what the row already shows. The stamp changes with
+    // either; a row's own change of what a refresh sets clears its slot's stamp.
+    std::uint32_t m_refreshStamp = 1;
+    OrlimCallHistoryItem::TimeTextEra m_refreshEra;
     HWND m_emptyStateView = nullptr;
     HWND m_titleContainer = nullptr;
     HWND m_listContainer = nullptr;

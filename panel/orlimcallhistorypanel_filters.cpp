@@ -164,8 +164,12 @@ void OrlimCallHistoryPanel::ApplyFilters(bool refresh) {
                 if (!slot.unfiltered) return true;
                 slot.unfiltered = false;
                 if (slot.row && lumIsWindow(slot.window)) {
-                    if (MatchesFilters(slot.row)) ++m_passingRows;
-                    else slot.row->ShowWindow(FALSE);
+                    if (MatchesFilters(slot)) {
+                        ++m_passingRows;
+                    } else if (slot.shown) {
+                        slot.row->ShowWindow(FALSE);
+                        slot.shown = false;
+                    }
                 }
                 return --left > 0;
             });
@@ -175,21 +179,35 @@ void OrlimCallHistoryPanel::ApplyFilters(bool refresh) {
     }
     std::size_t passing = 0;
     const auto timeTexts = refresh ? OrlimCallHistoryItem::CurrentTimeTextEra() : OrlimCallHistoryItem::TimeTextEra{};
+    if (refresh && (timeTexts.format != m_refreshEra.format || timeTexts.dayStart != m_refreshEra.dayStart)) {
+        m_refreshEra = timeTexts;
+        if (++m_refreshStamp == 0) ++m_refreshStamp;  // 0 stays "never refreshed"
+    }
+    // Showing or hiding a row that already is so changes nothing: such rows are not asked to.
     m_rows.forEach([&](RowList::Slot& slot) {
         slot.unfiltered = false;
         OrlimCallHistoryItem* row = slot.row;
         if (!row || !lumIsWindow(slot.window)) return;
-        if (!MatchesFilters(row)) {
-            row->ShowWindow(FALSE);
+        if (!MatchesFilters(slot)) {
+            if (slot.shown) {
+                row->ShowWindow(FALSE);
+                slot.shown = false;
+            }
             return;
         }
         ++passing;
         if (refresh) {
-            row->UpdateTimeText(timeTexts);
-            row->UpdateLineIcon();
-            row->UpdateLineIconVisibility();
-            if (!row->HasAvatarImage()) row->LoadAvatar();
-            row->ShowWindow(TRUE);
+            if (slot.refreshed != m_refreshStamp) {
+                row->UpdateTimeText(timeTexts);
+                row->UpdateLineIcon();
+                row->UpdateLineIconVisibility();
+                if (!row->HasAvatarImage()) row->LoadAvatar();
+                slot.refreshed = m_refreshStamp;
+            }
+            if (!slot.shown) {
+                row->ShowWindow(TRUE);
+                slot.shown = true;
+            }
         }
     });
     m_filterPassDone = true;
@@ -200,13 +218,12 @@ void OrlimCallHistoryPanel::ApplyFilters(bool refresh) {
     lumShowWindow(m_emptyStateView, passing > 0 ? FALSE : TRUE);
 }
 
-bool OrlimCallHistoryPanel::MatchesFilters(const OrlimCallHistoryItem* row) const {
+bool OrlimCallHistoryPanel::MatchesFilters(const RowList::Slot& slot) const {
     const std::int32_t kindType =
         (m_kindFilter >= 0 && m_kindFilter < static_cast<std::int32_t>(std::size(kKindCallType))) ? kKindCallType[m_kindFilter]
                                                                                                    : -1;
-    const auto& record = row->GetRecord();
-    return record && !record->isHidden() && (m_kindFilter == 0 || record->getCallType() == kindType) &&
-           (m_lineFilter == 0 || record->getLineId() == static_cast<std::uint32_t>(m_lineFilter));
+    return slot.hasRecord && !slot.hidden && (m_kindFilter == 0 || slot.callType == kindType) &&
+           (m_lineFilter == 0 || slot.lineId == static_cast<std::uint32_t>(m_lineFilter));
 }
 
 void OrlimCallHistoryPanel::RowLeavesFilters(const RowList::Slot& slot) {
@@ -217,7 +234,7 @@ void OrlimCallHistoryPanel::RowLeavesFilters(const RowList::Slot& slot) {
     }
     // Passing is worked out with the filters of the last pass, which are the ones still set then.
     if (m_filterPassDone && m_passKindFilter == m_kindFilter && m_passLineFilter == m_lineFilter && row &&
-        MatchesFilters(row) && m_passingRows > 0)
+        MatchesFilters(slot) && m_passingRows > 0)
         --m_passingRows;
 }
 

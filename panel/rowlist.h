@@ -16,12 +16,24 @@ class OrlimCallHistoryItem;
 
 class RowList {
 public:
+    // What a pass over the rows reads of each, kept here so that a row it leaves as it is costs
+    // neither its object nor its record nor its window.
     struct Slot {
         HWND window = nullptr;
         OrlimCallHistoryItem* row = nullptr;
-        std::int32_t id = 0;
         // The row's start time: the earliest of them is known without a walk.
         std::int64_t start = 0;
+        std::int32_t id = 0;
+        // Of the row's record, which never changes under a row (a changed record gets a new row):
+        // what the kind and line filters look at.
+        std::int32_t callType = 0;
+        std::uint32_t lineId = 0;
+        // The refresh stamp of the panel when the row was last refreshed; 0 for never.
+        std::uint32_t refreshed = 0;
+        bool hasRecord = false;
+        bool hidden = false;  // the record's hidden flag
+        // Whether the row's window is shown: the panel alone shows and hides rows.
+        bool shown = false;
         // Added since the last filter pass: the next pass with unchanged filters looks at it.
         bool unfiltered = false;
     };

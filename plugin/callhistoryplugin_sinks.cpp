@@ -27,9 +27,11 @@ HRESULT CCallHistoryPlugin::onToolbarButtonAdded(LONG toolbarId, LONG buttonId, 
         if (toolbarId == m_tabManager->m_listToolbarId) {
             m_tabManager->AddListToolbarButton(buttonId, name);
             OrlimCallHistoryItem* row = panelOf(m_tabManager) ? panelOf(m_tabManager)->GetFocusedRow() : nullptr;
-            if (row && pictureId)
+            if (row && pictureId) {
                 row->SetCallButton(static_cast<UINT>(pictureId), pictureModule, menuKind, mode, enabled != FALSE,
                                    tooltip ? std::wstring(tooltip) : std::wstring());
+                panelOf(m_tabManager)->ForgetRowRefresh(row);
+            }
         } else if (toolbarId == m_tabManager->m_detailToolbarId) {
             m_tabManager->AddOrUpdateDetailToolbarButton(buttonId, enabled, name, tooltip);
         }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 
 #include "lum/skincolorutils.h"
 #include "pluginutils/phonenumbertypesstrings.h"
@@ -223,6 +224,111 @@ TEST_F(MultilineRowTest, ClientToClientCallsNeverShowALine) {
     const auto indicator = element(onlyRow(), res::kIdRowLineIndicator);
     EXPECT_EQ(indicator.bkPic, 0u);
     EXPECT_FALSE(indicator.ownVisible);
+}
+
+// A refresh of the rows while the pointer stays where it is: the client's notice that its lines changed.
+void linesChanged(client::StandInClient& client) {
+    auto* events = client.query<IOrlimMultilineEvents>(IID_IOrlimMultilineEvents);
+    ASSERT_NE(events, nullptr);
+    events->onLinesChanged();
+    events->Release();
+    client.pump();
+}
+
+TEST_F(MultilineRowTest, ARefreshAfterTheCallButtonTookTheHoverSetsTheHoveredRowsLineIndicator) {
+    auto record = makeRecord(1, makeContact("Alice"));
+    record->lineId = 2;
+    add(record);
+    refreshRows();
+    HWND row = onlyRow();
+    client::lum::click(row);
+    client::lum::hover(row);
+    client().pump();
+    ASSERT_TRUE(element(row, res::kIdRowLineIndicator).ownVisible);
+    reportCallButton(1);  // from now on the client's button replaces the time while the row is hovered
+    linesChanged(client());
+    EXPECT_FALSE(element(row, res::kIdRowLineIndicator).ownVisible) << "the hovered row's line gives way to the button";
+    client::lum::leave();
+    client().pump();
+    EXPECT_TRUE(element(row, res::kIdRowLineIndicator).ownVisible);
+}
+
+// Rows refreshed before the client's line mode changes take the new mode at the refresh that follows
+// it, also those a filter hid meanwhile, when a later filter change shows them again.
+class LineModeRowTest : public RowFixture {
+protected:
+    void setLineMode(bool multiline) {
+        services().telephony->setMultiline(multiline);
+        if (multiline) services().telephony->setLines({line(1), line(2)});
+        auto* events = client().query<IOrlimMultilineEvents>(IID_IOrlimMultilineEvents);
+        ASSERT_NE(events, nullptr);
+        if (multiline) events->onMultilineAvailable();
+        else events->onMultilineUnavailable();
+        events->Release();
+        client().pump();
+    }
+    static std::shared_ptr<client::LineData> line(std::uint32_t id) {
+        auto l = std::make_shared<client::LineData>();
+        l->id = id;
+        l->label = "Line " + std::to_string(id);
+        l->status = 1;
+        return l;
+    }
+    // Per row by name: "hidden", or the line picture it shows ("line 0" for none).
+    std::map<std::wstring, std::string> look() const {
+        std::map<std::wstring, std::string> seen;
+        for (HWND row : rows()) {
+            const auto info = client::lum::inspect(row);
+            const auto indicator = element(row, res::kIdRowLineIndicator);
+            std::string what = "hidden";
+            if (info && info->ownVisible) what = "line " + std::to_string(indicator.ownVisible ? indicator.bkPic : 0u);
+            seen[text(row, res::kIdRowName)] = what;
+        }
+        return seen;
+    }
+};
+
+TEST_F(LineModeRowTest, RowsTakeTheLineModeAtTheRefreshAfterItChangedEvenWhenAFilterHidThem) {
+    auto record = [](std::int32_t id, const char* name, std::int32_t callType, std::uint32_t lineId) {
+        auto r = makeRecord(id, makeContact(name), callType);
+        r->lineId = lineId;
+        return r;
+    };
+    add({record(1, "In One", 3, 1), record(2, "Missed Two", 1, 2), record(3, "In Two", 3, 2)});
+    refreshRows();
+    const std::string one = "line " + std::to_string(res::kPicLine1Normal);
+    const std::string two = "line " + std::to_string(res::kPicLine2Normal);
+    struct Step {
+        const char* what;
+        std::function<void()> run;
+        std::map<std::wstring, std::string> look;
+    };
+    const Step kSteps[] = {
+        {"refreshed on one line", [] {}, {{L"In One", "line 0"}, {L"Missed Two", "line 0"}, {L"In Two", "line 0"}}},
+        {"missed calls only, then several lines",
+         [this] {
+             chooseKind(res::kIdKindItemMissed);
+             setLineMode(true);
+         },
+         {{L"In One", "hidden"}, {L"Missed Two", two}, {L"In Two", "hidden"}}},
+        {"every call again", [this] { chooseKind(res::kIdKindItemAll); },
+         {{L"In One", one}, {L"Missed Two", two}, {L"In Two", two}}},
+        {"missed calls only, then one line",
+         [this] {
+             chooseKind(res::kIdKindItemMissed);
+             setLineMode(false);
+         },
+         {{L"In One", "hidden"}, {L"Missed Two", "line 0"}, {L"In Two", "hidden"}}},
+        {"every call again", [this] { chooseKind(res::kIdKindItemAll); },
+         {{L"In One", "line 0"}, {L"Missed Two", "line 0"}, {L"In Two", "line 0"}}},
+        {"several lines with every call shown", [this] { setLineMode(true); },
+         {{L"In One", one}, {L"Missed Two", two}, {L"In Two", two}}},
+    };
+    for (const Step& step : kSteps) {
+        SCOPED_TRACE(step.what);
+        step.run();
+        EXPECT_EQ(look(), step.look);
+    }
 }
 
 }  // namespace
