@@ -231,8 +231,7 @@ void OrlimCallHistoryItem::UpdateTimeText(const TimeTextEra& era) {
     m_timeTextSettled = GetStartTime() < era.dayStart - kSettled;
 }
 
-OrlimCallHistoryItem::TimeTextEra OrlimCallHistoryItem::CurrentTimeTextEra() {
-    const std::int64_t now = _time64(nullptr);
+std::int64_t OrlimCallHistoryItem::LocalDayStart(std::int64_t now) {
     std::tm local{};
     _localtime64_s(&local, &now);
     std::tm midnight{};
@@ -240,7 +239,11 @@ OrlimCallHistoryItem::TimeTextEra OrlimCallHistoryItem::CurrentTimeTextEra() {
     midnight.tm_mon = local.tm_mon;
     midnight.tm_year = local.tm_year;
     midnight.tm_isdst = -1;
-    const std::int64_t dayStart = _mktime64(&midnight);
+    return _mktime64(&midnight);
+}
+
+OrlimCallHistoryItem::TimeTextEra OrlimCallHistoryItem::CurrentTimeTextEra() {
+    const std::int64_t dayStart = LocalDayStart(_time64(nullptr));
     // The format shows in two texts that read the same on every day until it changes: a fixed old
     // date's (the date order, the clock and its offset) and yesterday's afternoon (the language's word).
     constexpr std::int64_t kAfternoon = 13 * 3600 + 7 * 60;

@@ -57,6 +57,8 @@ public:
     };
     // The era now. Costs a few formatted texts: asked once per refresh pass.
     static TimeTextEra CurrentTimeTextEra();
+    // The local midnight that begins the day `now` is in (the system decides daylight saving).
+    static std::int64_t LocalDayStart(std::int64_t now);
     // As UpdateTimeText, but leaves a text as it is that reads the same in `era` as when it was
     // made: the same format, and the same day or a date old enough to be shown the same on any later day.
     void UpdateTimeText(const TimeTextEra& era);

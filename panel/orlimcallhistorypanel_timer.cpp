@@ -1,7 +1,6 @@
 // The panel's refresh timer: one one-shot tick at the next local midnight or the next record
 // expiry, whichever comes first, and a quick refresh after the computer resumes.
 #include <cstdint>
-#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -20,16 +19,7 @@ constexpr std::int64_t kSecondsPerDay = 86'400;
 constexpr std::uint32_t kResumeDelayMillis = 2000;
 
 // The local midnight that ends the day `now` is in.
-std::int64_t nextLocalMidnight(std::int64_t now) {
-    std::tm local{};
-    _localtime64_s(&local, &now);
-    std::tm midnight{};
-    midnight.tm_mday = local.tm_mday;
-    midnight.tm_mon = local.tm_mon;
-    midnight.tm_year = local.tm_year;
-    midnight.tm_isdst = -1;
-    return _mktime64(&midnight) + kSecondsPerDay;
-}
+std::int64_t nextLocalMidnight(std::int64_t now) { return OrlimCallHistoryItem::LocalDayStart(now) + kSecondsPerDay; }
 
 }  // namespace
 
