@@ -134,7 +134,7 @@ TEST_F(RowInteractionTest, PointerOverTheAvatarOpensTheContactCardAtEveryDpi) {
         client::lum::leave();
         Session::clearTranscript();
         auto [host, pixel] = client::lum::pointOver(lumGetDlgItem(row, res::kIdRowAvatar));
-        ASSERT_EQ(host, nativeOf(row));
+        ASSERT_EQ(lumGetHWND(host), nativeOf(row));
         client::lum::hoverAt(host, pixel);
         client().pump();
         const auto cards = contactCards();

@@ -176,7 +176,7 @@ TEST_F(ToolkitTest, AtAnotherDpiTheScreenIsInPixels) {
     lumGetClientRect(host(), &client);
     EXPECT_FLOAT_EQ(client.right, 500);
     EXPECT_FLOAT_EQ(client.bottom, 700);
-    ASSERT_TRUE(MoveWindow(host(), 10, 20, 300, 600, TRUE));
+    ASSERT_TRUE(MoveWindow(lumGetHWND(host()), 10, 20, 300, 600, TRUE));
     screen = rect(host());
     EXPECT_FLOAT_EQ(screen.left, 10);
     EXPECT_FLOAT_EQ(screen.right, 310) << "a top-level window moves and sizes in pixels";
