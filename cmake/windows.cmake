@@ -180,7 +180,8 @@ else()
     set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
     target_link_libraries(${target} PRIVATE chtestsupport gtest_main)
     target_link_options(${target} PRIVATE ${CH_WINDOWS_LINK})
+    # Each test takes well under a second: a test that hangs ends within a minute, not the run.
     gtest_discover_tests(${target} TEST_PREFIX "${folder}." DISCOVERY_TIMEOUT 120
-                         PROPERTIES LABELS "${folder}" TIMEOUT 300)
+                         PROPERTIES LABELS "${folder}" TIMEOUT 60)
   endforeach()
 endif()
