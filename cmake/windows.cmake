@@ -81,7 +81,7 @@ set_tests_properties(windows.dllprobe PROPERTIES TIMEOUT 300)
 # /usr/src/googletest), built with this toolchain, as are SQLite and pugixml (windows-thirdparty.cmake).
 set(CH_GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH "googletest's sources")
 # The test folders of the Linux suite that run under wine as well.
-set(CH_WINDOWS_TEST_FOLDERS plugin)
+set(CH_WINDOWS_TEST_FOLDERS plugin dialpad tab item detailview panel lum)
 if(NOT (EXISTS ${CH_GOOGLETEST_SOURCE}/CMakeLists.txt AND CH_WINE AND TARGET ch_sqlite3 AND TARGET ch_pugixml))
   message(WARNING "No tests under wine: they need wine, googletest in ${CH_GOOGLETEST_SOURCE} and the "
                   "sqlite3 and pugixml sources in ${CH_THIRDPARTY_DIR} (./run windows fetches them)")
@@ -181,7 +181,8 @@ else()
     set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
     target_link_libraries(${target} PRIVATE chtestsupport gtest_main)
     target_link_options(${target} PRIVATE ${CH_WINDOWS_LINK})
+    # Each test takes well under a second: a test that hangs ends within a minute, not the run.
     gtest_discover_tests(${target} TEST_PREFIX "${folder}." DISCOVERY_TIMEOUT 120
-                         PROPERTIES LABELS "${folder}" TIMEOUT 300)
+                         PROPERTIES LABELS "${folder}" TIMEOUT 60)
   endforeach()
 endif()

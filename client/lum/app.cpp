@@ -90,6 +90,7 @@ public:
         if (Window* owner = win(parent)) w->dpi = owner->dpi;
         for (HWND h : subtree(root))
             if (Window* c = win(h)) c->dpi = w->dpi;
+        attachNative(*w);
         announceTree(root, nullptr);
         return win(root) ? root : nullptr;
     }

@@ -8,6 +8,7 @@
 
 #include "client/lum/liststate.h"
 #include "client/lum/windowtree.h"
+#include "client/win/steered.h"
 #include "win/win.h"
 
 using namespace client::lum;
@@ -18,7 +19,9 @@ constexpr UINT kVkEnd = 0x23;
 constexpr UINT kVkHome = 0x24;
 constexpr UINT kListStyleMultiSelect = 8;
 
-bool keyHeld(int key) { return (GetKeyState(key) & 0x8000) != 0; }
+// The modifiers the input being handled holds, as the toolkit's input sets them (on Windows the
+// system's keyboard state knows nothing of them).
+bool keyHeld(int key) { return (client::steered::getKeyState(key) & 0x8000) != 0; }
 
 // The first scroll box under `root` (tree order), or null.
 HWND firstScrollBox(HWND root) {

@@ -99,6 +99,7 @@ BOOL lumCreateByObjectID(HWND* window, HWND parent, HINSTANCE module, UINT objec
         // Without a parent the root stands alone as a top-level window.
         Window* r = win(root);
         r->native = true;
+        attachNative(*r);
     }
     announceTree(root, factory);
     if (!win(root)) return FALSE;
@@ -121,7 +122,7 @@ void lumSetDlgCtrlID(HWND window, UINT id) {
     if (Window* w = win(window)) w->ctrlId = id;
 }
 
-HWND lumGetHWND(HWND window) { return nativeHost(window); }
+HWND lumGetHWND(HWND window) { return nativeHandle(nativeHost(window)); }
 
 HWND lumGetFirstChild(HWND window) {
     Window* w = win(window);
@@ -206,6 +207,7 @@ BOOL lumSetWindowPos(HWND window, HWND, float x, float y, float cx, float cy, UI
     if (Window* again = win(window)) {
         if (flags & SWP_SHOWWINDOW) setVisible(*again, true);
         else if (flags & SWP_HIDEWINDOW) setVisible(*again, false);
+        if (again->native && (moved || sized)) syncNative(*again);
     }
     return TRUE;
 }

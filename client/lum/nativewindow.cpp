@@ -2,6 +2,8 @@
 
 #if defined(_WIN32)
 
+#include <algorithm>
+
 namespace client::lum {
 namespace {
 
@@ -31,8 +33,8 @@ ATOM windowClass(WNDPROC proc) {
 
 }  // namespace
 
-NativeWindow::NativeWindow(const NativeWindow* parent, const RECT& rect, MoveHandler onMoved)
-    : m_onMoved(std::move(onMoved)) {
+NativeWindow::NativeWindow(const NativeWindow* parent, const RECT& rect, MoveHandler onMoved, std::optional<SIZE> client)
+    : m_onMoved(std::move(onMoved)), m_client(client) {
     const ATOM atom = windowClass(&NativeWindow::windowProc);
     if (!atom) return;
     const bool child = parent && parent->handle();
@@ -51,11 +53,15 @@ NativeWindow::~NativeWindow() {
     DestroyWindow(m_window);
 }
 
-void NativeWindow::place(const RECT& rect) {
+void NativeWindow::place(const RECT& rect, std::optional<SIZE> client) {
     if (!m_window) return;
+    const bool clientChanged = client.has_value() != m_client.has_value() ||
+                               (client && (client->cx != m_client->cx || client->cy != m_client->cy));
+    m_client = client;
     m_following = true;
+    // A new client size alone is no new window rectangle: the frame is worked out again all the same.
     SetWindowPos(m_window, nullptr, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
-                 SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+                 SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW | (clientChanged ? SWP_FRAMECHANGED : 0));
     m_following = false;
 }
 
@@ -86,6 +92,16 @@ LRESULT CALLBACK NativeWindow::windowProc(HWND window, UINT message, WPARAM wPar
         }
         return 0;
     }
+    case WM_NCCALCSIZE:
+        // The client area: the toolkit's size from the window's top-left corner, never beyond it.
+        // (At creation the message carries the rectangle alone.)
+        if (self && self->m_client) {
+            RECT& r = wParam ? reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam)->rgrc[0] : *reinterpret_cast<RECT*>(lParam);
+            r.right = std::min(r.right, r.left + self->m_client->cx);
+            r.bottom = std::min(r.bottom, r.top + self->m_client->cy);
+            return 0;
+        }
+        return DefWindowProcW(window, message, wParam, lParam);
     case WM_ERASEBKGND: return 1;  // nothing is drawn: the toolkit draws
     case WM_PAINT: {
         PAINTSTRUCT paint;

@@ -6,6 +6,7 @@
 
 #include "client/lum/liststate.h"
 #include "client/record/transcript.h"
+#include "lum/lumwindow.h"
 #include "orlimutils/stringutils.h"
 
 namespace client::lum {
@@ -41,6 +42,10 @@ void Table::release(HWND handle) {
     auto value = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(handle));
     auto index = static_cast<std::uint32_t>(value & 0xFFFFFFFFu) - 1;
     Slot& slot = at(index);
+#if defined(_WIN32)
+    if (slot.window.extra && slot.window.extra->nativeWindow)
+        std::erase_if(natives, [&](const auto& n) { return n.second == handle; });
+#endif
     // What the record owns goes now; the rest waits for the record's next window.
     slot.window.model.reset();
     slot.window.extra.reset();
@@ -50,6 +55,14 @@ void Table::release(HWND handle) {
     free.push_back(index);
     --live;
 }
+
+#if defined(_WIN32)
+Window* Table::ofNative(HWND real) {
+    for (const auto& [native, handle] : natives)
+        if (native == real) return get(handle);
+    return nullptr;
+}
+#endif
 
 }  // namespace detail
 
@@ -166,6 +179,7 @@ HWND createNativeWindow(const std::wstring& name, RECTF rect, HWND parent, bool 
     w.ext().name = name;
     if (!popup) link(w, parent);
     else w.parent = nullptr;
+    attachNative(w);
     return handle;
 }
 
@@ -202,6 +216,73 @@ HWND nativeHost(HWND window) {
         if (w->native) return w->handle;
     return nullptr;
 }
+
+#if defined(_WIN32)
+namespace {
+
+// The real window's rectangle: on the screen for a top-level window, else in the client area of the
+// native window hosting its parent, in pixels; and its client area in the toolkit's units.
+std::pair<RECT, SIZE> nativePlace(const Window& w) {
+    const float scale = pixelsPerUnit(w);
+    POINTF at = screenOrigin(w.handle);
+    if (Window* parent = win(w.parent)) {
+        const POINTF base = screenOrigin(nativeHost(parent->handle));
+        at = POINTF{at.x - base.x, at.y - base.y};
+    }
+    const LONG left = std::lround(at.x), top = std::lround(at.y);
+    const RECT rect{left, top, left + std::lround(w.w * scale), top + std::lround(w.h * scale)};
+    return {rect, SIZE{std::lround(w.w), std::lround(w.h)}};
+}
+
+NativeWindow* realOf(const Window& w) { return w.extra ? w.extra->nativeWindow.get() : nullptr; }
+
+}  // namespace
+
+void attachNative(Window& window) {
+    if (!window.native || realOf(window)) return;
+    Window* host = win(window.parent) ? win(nativeHost(window.parent)) : nullptr;
+    const NativeWindow* parent = host ? realOf(*host) : nullptr;
+    const HWND handle = window.handle;
+    const auto [rect, client] = nativePlace(window);
+    // Someone moved the real window (the module's MoveWindow): the toolkit moves its own, as it
+    // does for a MoveWindow on the toolkit's handle, and the real one takes the toolkit's place again.
+    auto onMoved = [handle](const RECT& r) {
+        lumSetWindowPos(handle, nullptr, static_cast<float>(r.left), static_cast<float>(r.top),
+                        static_cast<float>(r.right - r.left), static_cast<float>(r.bottom - r.top),
+                        SWP_NOZORDER | SWP_NOACTIVATE);
+        if (Window* w = win(handle)) syncNative(*w);
+    };
+    auto real = std::make_unique<NativeWindow>(parent, rect, std::move(onMoved), client);
+    if (!real->handle()) return;  // no desktop: the toolkit's handle stands for it
+    table().natives.emplace_back(real->handle(), handle);
+    window.ext().nativeWindow = std::move(real);
+    syncNative(window);
+}
+
+void syncNative(Window& window) {
+    NativeWindow* real = realOf(window);
+    if (!real) return;
+    const auto [rect, client] = nativePlace(window);
+    real->place(rect, client);
+    real->show((window.style & WS_VISIBLE) != 0);
+}
+
+HWND nativeHandle(HWND native) {
+    Window* w = win(native);
+    if (!w) return nullptr;
+    // Whatever moved since (an ancestor, the DPI), the real windows stand where the toolkit's do.
+    std::vector<Window*> chain;
+    for (Window* n = w; n; n = win(n->parent))
+        if (n->native) chain.push_back(n);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) syncNative(**it);
+    NativeWindow* real = realOf(*w);
+    return real ? real->handle() : w->handle;
+}
+#else
+void attachNative(Window&) {}
+void syncNative(Window&) {}
+HWND nativeHandle(HWND native) { return win(native) ? native : nullptr; }
+#endif
 
 namespace {
 // WM_DESTROY to the window, then to its children as they are when their turn comes (a handler may
@@ -460,6 +541,7 @@ void setVisible(Window& window, bool visible) {
         markItemsMoved(list);
     }
     restack(window.parent);
+    if (window.native) syncNative(window);
     HWND handle = window.handle;
     if (!visible && g_focus && isAncestorOrSelf(handle, g_focus)) setFocusWindow(nullptr);
     dispatch(handle, WM_SHOWWINDOW, visible ? TRUE : FALSE, 0);
@@ -620,6 +702,8 @@ void setDpiTree(HWND root, UINT dpi) {
     std::vector<HWND> all = subtree(root);
     for (HWND h : all)
         if (Window* w = win(h)) w->dpi = dpi;
+    for (HWND h : all)
+        if (Window* w = win(h); w && w->native) syncNative(*w);
     for (HWND h : all)
         if (win(h)) dispatch(h, LUM_WM_DPICHANGED, dpi, 0);
 }

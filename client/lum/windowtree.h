@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "client/lum/nativewindow.h"
 #include "client/lum/resourcemodel.h"
 #include "client/lum/toolkit.h"  // isAncestorOrSelf
 #include "lum/lumlistctrl.h"
@@ -36,6 +37,9 @@ struct WindowExtra {
     float scrollPos = 0;
     float contentHeight = 0;
     std::wstring name;  // native windows
+#if defined(_WIN32)
+    std::unique_ptr<NativeWindow> nativeWindow;  // a native window's real one
+#endif
 };
 
 // Laid out by use (a record is four cache lines): what walks over the tree, look-ups by id and a
@@ -115,9 +119,18 @@ struct Table {
         // Slot numbers start at 1: a handle with 0 there wraps past every slot.
         auto index = static_cast<std::uint32_t>(value) - 1u;
         auto generation = static_cast<std::uint32_t>(value >> 32);
+#if defined(_WIN32)
+        // No handle of the table has generation 0: a real window's handle is looked up among the
+        // native windows'.
+        if (generation == 0 && handle) return ofNative(handle);
+#endif
         if (index >= made() || generation == 0 || liveGeneration[index] != generation) return nullptr;
         return &at(index).window;
     }
+#if defined(_WIN32)
+    std::vector<std::pair<HWND, HWND>> natives;  // real window, toolkit window
+    Window* ofNative(HWND real);
+#endif
     HWND allocate();
     void release(HWND handle);
 };
@@ -168,6 +181,12 @@ void forEachChild(const Window& window, F&& f) {
 }
 std::vector<HWND> subtree(HWND root);  // pre-order
 HWND nativeHost(HWND window);
+// Windows: the real window behind a native window (attachNative makes it, syncNative places and
+// shows it as the toolkit has it); elsewhere the native window is its own. nativeHandle(h) is h
+// when there is none.
+void attachNative(Window& window);
+void syncNative(Window& window);
+HWND nativeHandle(HWND native);
 
 // Geometry (see lumwindow.h for the frames).
 // Lists settle lazily: a change only marks the list, and whoever reads geometry settles it first.

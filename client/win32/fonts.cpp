@@ -1,7 +1,7 @@
 // Text measurement on Windows: GDI over the pinned font files, added for this process alone. Each
 // character takes the first pinned font that has a glyph for it, in fallback order, as the Linux
-// build's shaper does; sizes are measured on fonts sixteen times larger, so fractional sizes and
-// widths come out as they scale, not rounded to whole pixels.
+// build's shaper does, kerned by the font's pairs as the shaper kerns; each font is measured at its
+// design size, so fractional sizes and widths come out as they scale, not rounded to whole pixels.
 #include <windows.h>
 
 #include <algorithm>
@@ -9,8 +9,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "client/host/uilanguage.h"
 #include "client/lum/fonts.h"
@@ -18,8 +23,6 @@
 
 namespace client::text {
 namespace {
-
-constexpr double kScale = 16;
 
 // A pinned file by its Windows name: wine shows the machine's root as drive Z:.
 std::wstring windowsPath(const char* file) {
@@ -38,23 +41,108 @@ std::wstring wide(const char* text) {
     return out;
 }
 
+// A font file's family and version as its name table gives them (the first font of a collection):
+// the Windows records (UTF-16BE, ASCII read) before the Macintosh ones; the version without its
+// "Version " and what follows a ';' or a blank. Nothing when the file is no font.
+struct NameTable {
+    std::string family;
+    std::string version;
+};
+std::optional<NameTable> readNames(const std::wstring& path) {
+    std::ifstream in(std::filesystem::path(path), std::ios::binary);
+    if (!in) return std::nullopt;
+    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto u16 = [&](std::size_t at) -> std::optional<unsigned> {
+        if (at + 2 > bytes.size()) return std::nullopt;
+        return static_cast<unsigned>(bytes[at] << 8 | bytes[at + 1]);
+    };
+    auto u32 = [&](std::size_t at) -> std::optional<std::size_t> {
+        if (at + 4 > bytes.size()) return std::nullopt;
+        return static_cast<std::size_t>(bytes[at]) << 24 | static_cast<std::size_t>(bytes[at + 1]) << 16 |
+               static_cast<std::size_t>(bytes[at + 2]) << 8 | bytes[at + 3];
+    };
+    std::size_t font = 0;
+    if (bytes.size() >= 4 && std::equal(bytes.begin(), bytes.begin() + 4, "ttcf")) {
+        const auto first = u32(12);
+        if (!first) return std::nullopt;
+        font = *first;
+    }
+    const auto version = u32(font);
+    const auto tables = u16(font + 4);
+    if (!version || !tables || (*version != 0x00010000 && *version != 0x4F54544F && *version != 0x74727565))
+        return std::nullopt;
+    std::optional<std::size_t> name;
+    for (unsigned i = 0; i < *tables; ++i) {
+        const std::size_t entry = font + 12 + 16 * static_cast<std::size_t>(i);
+        if (entry + 16 > bytes.size()) return std::nullopt;
+        if (std::equal(bytes.begin() + static_cast<std::ptrdiff_t>(entry), bytes.begin() + static_cast<std::ptrdiff_t>(entry) + 4, "name"))
+            name = u32(entry + 8);
+    }
+    const auto count = name ? u16(*name + 2) : std::nullopt, strings = name ? u16(*name + 4) : std::nullopt;
+    if (!count || !strings) return std::nullopt;
+    // Per name id (1 family, 5 version): the Windows text, else the Macintosh one.
+    std::map<std::pair<unsigned, int>, std::string> found;
+    for (unsigned i = 0; i < *count; ++i) {
+        const std::size_t record = *name + 6 + 12 * static_cast<std::size_t>(i);
+        const auto platform = u16(record), language = u16(record + 4), id = u16(record + 6),
+                   length = u16(record + 8), offset = u16(record + 10);
+        if (!offset || (*id != 1 && *id != 5)) continue;
+        const std::size_t at = *name + *strings + *offset;
+        if (at + *length > bytes.size()) continue;
+        int rank;
+        std::string text;
+        if (*platform == 3) {
+            rank = *language == 0x409 ? 0 : 1;
+            for (std::size_t k = 1; k < *length; k += 2) text += static_cast<char>(bytes[at + k]);
+        } else if (*platform == 1) {
+            rank = 2;
+            text.assign(reinterpret_cast<const char*>(bytes.data() + at), *length);
+        } else {
+            continue;
+        }
+        found.emplace(std::pair{*id, rank}, text);
+    }
+    auto best = [&](unsigned id) {
+        const auto it = found.lower_bound({id, 0});
+        return it != found.end() && it->first.first == id ? it->second : std::string();
+    };
+    NameTable names{best(1), best(5)};
+    if (names.version.rfind("Version ", 0) == 0) names.version.erase(0, 8);
+    names.version = names.version.substr(0, names.version.find_first_of("; "));
+    return names;
+}
+
 std::string problemWith(const PinnedFont& font) {
     const std::string where = std::string(font.file) + " (Debian package " + font.package + ")";
     std::error_code ec;
     if (!std::filesystem::is_regular_file(windowsPath(font.file), ec)) return "the font file " + where + " is missing";
-    if (AddFontResourceExW(windowsPath(font.file).c_str(), FR_PRIVATE, nullptr) == 0)
+    const std::optional<NameTable> names = readNames(windowsPath(font.file));
+    if (!names || AddFontResourceExW(windowsPath(font.file).c_str(), FR_PRIVATE, nullptr) == 0)
         return "the font file " + where + " cannot be read as a font";
+    if (names->family != font.family)
+        return "the font file " + where + " holds \"" + names->family + "\", not the pinned \"" + font.family + "\"";
+    if (names->version != font.version)
+        return "the font file " + where + " is " + font.family + " version " +
+               (names->version.empty() ? "?" : names->version) + ", the build pins version " + font.version;
     return {};
 }
 
-// The pinned fonts at one size, and a DC to measure on; guarded by the mutex.
+// The pinned fonts, each made at its own design size (one pixel per font unit), so widths and
+// heights come out in font units, exact, and scale to any size as the Linux build's unhinted
+// layouts do; a DC to measure on. Guarded by the mutex.
 struct Shaper {
+    struct Face {
+        HFONT font = nullptr;
+        double units = 2048;                           // font units per em
+        std::map<std::pair<WCHAR, WCHAR>, int> kerning;  // pair adjustments, in font units
+    };
+
     std::mutex mutex;
     HDC dc = nullptr;
     std::vector<std::wstring> families;  // the UI font, then the fallbacks
     std::string language;
     std::vector<std::size_t> order;      // fallbacks for the language now
-    std::map<std::pair<std::size_t, long>, HFONT> fonts;
+    std::map<std::size_t, Face> faces;
 
     Shaper() {
         requireFonts();
@@ -76,20 +164,38 @@ struct Shaper {
                 if ((primary == pinned[i].prefer) == (pass == 0)) order.push_back(i);
     }
 
-    HFONT font(std::size_t family, double size) {
-        const long height = std::lround(size * kScale);
-        auto& slot = fonts[{family, height}];
-        if (!slot) {
-            LOGFONTW lf{};
-            lf.lfHeight = -height;
-            lf.lfWeight = FW_NORMAL;
-            lf.lfCharSet = DEFAULT_CHARSET;
-            lf.lfQuality = ANTIALIASED_QUALITY;
-            const std::wstring& name = families.empty() ? std::wstring(L"Arial") : families[family];
-            std::copy_n(name.c_str(), std::min<std::size_t>(name.size(), LF_FACESIZE - 1), lf.lfFaceName);
-            slot = CreateFontIndirectW(&lf);
+    HFONT create(std::size_t family, long height) const {
+        LOGFONTW lf{};
+        lf.lfHeight = -height;
+        lf.lfWeight = FW_NORMAL;
+        lf.lfCharSet = DEFAULT_CHARSET;
+        lf.lfQuality = ANTIALIASED_QUALITY;
+        const std::wstring& name = family < families.size() ? families[family] : std::wstring(L"Arial");
+        std::copy_n(name.c_str(), std::min<std::size_t>(name.size(), LF_FACESIZE - 1), lf.lfFaceName);
+        return CreateFontIndirectW(&lf);
+    }
+
+    // The family at its design size, selected into the DC.
+    Face& select(std::size_t family) {
+        Face& face = faces[family];
+        if (!face.font) {
+            // The em square, read from the font at any size; then the font at one pixel per unit.
+            HFONT probe = create(family, 64);
+            SelectObject(dc, probe);
+            OUTLINETEXTMETRICW outline{};
+            outline.otmSize = sizeof outline;
+            if (GetOutlineTextMetricsW(dc, sizeof outline, &outline) && outline.otmEMSquare > 0)
+                face.units = outline.otmEMSquare;
+            face.font = create(family, std::lround(face.units));
+            SelectObject(dc, face.font);
+            DeleteObject(probe);
+            const DWORD pairs = GetKerningPairsW(dc, 0, nullptr);
+            std::vector<KERNINGPAIR> kerning(pairs);
+            if (pairs && GetKerningPairsW(dc, pairs, kerning.data()) == pairs)
+                for (const KERNINGPAIR& k : kerning) face.kerning[{k.wFirst, k.wSecond}] = k.iKernAmount;
         }
-        return slot;
+        SelectObject(dc, face.font);
+        return face;
     }
 
     // Whether the font selected has a glyph for the code point.
@@ -101,15 +207,17 @@ struct Shaper {
         return true;
     }
 
-    // One line's width in pixels: each run of characters in the first font of the order that has them.
+    // One line's width in pixels: each run of characters in the first font of the order that has
+    // them, its neighbouring characters kerned as the font's pairs say.
     double width(const std::wstring& line, double size) {
+        const std::size_t first = order.empty() ? 0 : order[0];
         double total = 0;
         std::size_t i = 0;
         while (i < line.size()) {
             const int count = (line[i] >= 0xD800 && line[i] <= 0xDBFF && i + 1 < line.size()) ? 2 : 1;
-            std::size_t chosen = order.empty() ? 0 : order[0];
+            std::size_t chosen = first;
             for (std::size_t f : order) {
-                SelectObject(dc, font(f, size));
+                select(f);
                 if (has(line.data() + i, count)) {
                     chosen = f;
                     break;
@@ -117,31 +225,35 @@ struct Shaper {
             }
             // The run: what follows in the same font.
             std::size_t end = i + static_cast<std::size_t>(count);
-            SelectObject(dc, font(chosen, size));
+            select(chosen);
             while (end < line.size()) {
                 const int n = (line[end] >= 0xD800 && line[end] <= 0xDBFF && end + 1 < line.size()) ? 2 : 1;
                 bool same = has(line.data() + end, n);
-                if (same && chosen != (order.empty() ? 0 : order[0])) {
-                    SelectObject(dc, font(order[0], size));
+                if (same && chosen != first) {
+                    select(first);
                     same = !has(line.data() + end, n);
-                    SelectObject(dc, font(chosen, size));
+                    select(chosen);
                 }
                 if (!same) break;
                 end += static_cast<std::size_t>(n);
             }
+            const Face& face = faces[chosen];
             SIZE extent{};
             GetTextExtentPoint32W(dc, line.data() + i, static_cast<int>(end - i), &extent);
-            total += extent.cx / kScale;
+            double units = extent.cx;
+            for (std::size_t k = i; k + 1 < end; ++k)
+                if (auto pair = face.kerning.find({line[k], line[k + 1]}); pair != face.kerning.end()) units += pair->second;
+            total += units * size / face.units;
             i = end;
         }
         return total;
     }
 
     double lineHeight(double size) {
-        SelectObject(dc, font(0, size));
+        const Face& face = select(0);
         TEXTMETRICW metrics{};
         if (!GetTextMetricsW(dc, &metrics)) return size * 1.1;
-        return (metrics.tmAscent + metrics.tmDescent) / kScale;
+        return (metrics.tmAscent + metrics.tmDescent) * size / face.units;
     }
 };
 

@@ -82,15 +82,17 @@ public:
 
     // Attaches the object's message handling to `window` (one window per object).
     BOOL SubclassWindow(HWND window) {
-        if (m_attached || !lumSubclassWindow(window, GetDelegate())) return FALSE;
+        const LumDelegate delegate = GetDelegate();
+        if (m_attached || !lumSubclassWindow(window, delegate)) return FALSE;
         m_attached = window;
+        m_attachedWith = delegate;
         this->m_hWnd = window;
         OnSubclassed();
         return TRUE;
     }
     HWND UnsubclassWindow() {
         HWND window = m_attached;
-        if (window) lumUnsubclassWindow(window, GetDelegate());
+        if (window) lumUnsubclassWindow(window, m_attachedWith);
         m_attached = nullptr;
         this->m_hWnd = nullptr;
         return window;
@@ -123,6 +125,10 @@ private:
     }
 
     HWND m_attached = nullptr;
+    // The delegate it was attached with, which detaches it: the code that attaches and the code that
+    // detaches may sit in different modules (an object the client made, attached by the module),
+    // and on Windows each module has its own copy of processThunk, at its own address.
+    LumDelegate m_attachedWith;
     BOOL m_msgHandled = TRUE;
 };
 

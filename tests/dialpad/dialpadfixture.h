@@ -89,12 +89,13 @@ protected:
         return i ? *i : client::lum::WindowInfo{};
     }
 
-    // The tones played since the transcript was last cleared: file name and whether it played.
+    // The tones played since the transcript was last cleared: file name (after the last separator of
+    // either platform) and whether it played.
     static std::vector<std::string> tones() {
         std::vector<std::string> out;
         for (const auto& e : Session::events("sound.play")) {
             const std::string path = e.field("path");
-            out.push_back(path.substr(path.find_last_of('/') + 1) + (e.field("ok") == "yes" ? "" : " (failed)"));
+            out.push_back(path.substr(path.find_last_of("/\\") + 1) + (e.field("ok") == "yes" ? "" : " (failed)"));
         }
         return out;
     }

@@ -3,6 +3,7 @@
 
 #include <optional>
 
+#include "client/win/steered.h"
 #include "lum/lumwindow.h"
 #include "lum/skincolorutils.h"
 #include "tests/item/rowfixture.h"
@@ -133,7 +134,7 @@ TEST_F(RowInteractionTest, PointerOverTheAvatarOpensTheContactCardAtEveryDpi) {
         client::lum::leave();
         Session::clearTranscript();
         auto [host, pixel] = client::lum::pointOver(lumGetDlgItem(row, res::kIdRowAvatar));
-        ASSERT_EQ(host, nativeOf(row));
+        ASSERT_EQ(lumGetHWND(host), nativeOf(row));
         client::lum::hoverAt(host, pixel);
         client().pump();
         const auto cards = contactCards();
@@ -223,7 +224,7 @@ TEST_F(RowInteractionTest, RowPaintsItsHoverAndSelectionBackground) {
         {"plain", false, false, false, std::nullopt},
         {"hovered", false, true, false, SkinColorUtils::GetThemeSkinColor(11)},
         {"selected, list without focus", false, false, true, SkinColorUtils::GetThemeSkinColor(11)},
-        {"high contrast hovered", true, true, false, opaque(GetSysColor(13))},
+        {"high contrast hovered", true, true, false, opaque(client::steered::getSysColor(13))},  // as the module reads it
         {"high contrast plain", true, false, false, std::nullopt},
     };
     std::int32_t id = 0;

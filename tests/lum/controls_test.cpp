@@ -2,6 +2,7 @@
 // edit field edits and reports changes; hover and leave; focus messages; context menus go up.
 #include <gtest/gtest.h>
 
+#include "client/win/steered.h"
 #include "lum/lumcontrols.h"
 #include "lum/lumwindowimpl.h"
 #include "tests/lum/lumtesting.h"
@@ -116,12 +117,13 @@ TEST_F(ControlsTest, FocusMovesWithKillAndSetFocus) {
     EXPECT_EQ(lumGetFocus(), nullptr) << "a hidden window loses the focus";
 }
 
-// Sees every press, release and focus message with the left button's state at that moment.
+// Sees every press, release and focus message with the left button's state at that moment, as the
+// module reads it (its GetKeyState reaches the client's key state on both platforms).
 struct PressRecorder : CLumWindowImpl<PressRecorder> {
     std::vector<std::pair<UINT, bool>> seen;
     BOOL ProcessWindowMessage(HWND, UINT message, WPARAM, LPARAM, LRESULT&, DWORD) override {
         if (message == WM_LBUTTONDOWN || message == WM_LBUTTONUP || message == WM_SETFOCUS)
-            seen.emplace_back(message, (GetKeyState(VK_LBUTTON) & 0x8000) != 0);
+            seen.emplace_back(message, (client::steered::getKeyState(VK_LBUTTON) & 0x8000) != 0);
         return FALSE;
     }
 };
@@ -135,7 +137,7 @@ TEST_F(ControlsTest, AClickPressesFirstAndMovesTheFocusWhileTheButtonIsDown) {
         {WM_LBUTTONDOWN, true}, {WM_SETFOCUS, true}, {WM_LBUTTONUP, false}};
     EXPECT_EQ(recorder.seen, expected);
     EXPECT_EQ(lumGetFocus(), key);
-    EXPECT_FALSE(GetKeyState(VK_LBUTTON) & 0x8000) << "released after the click";
+    EXPECT_FALSE(client::steered::getKeyState(VK_LBUTTON) & 0x8000) << "released after the click";
 
     recorder.seen.clear();
     app()->SetFocus(nullptr);

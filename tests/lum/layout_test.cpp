@@ -43,7 +43,9 @@ TEST_F(LayoutTest, DropDownRootsHaveTheirDesignSizeAndStartHidden) {
         EXPECT_FLOAT_EQ(r.right - r.left, c.width);
         EXPECT_FLOAT_EQ(r.bottom - r.top, c.height);
         EXPECT_FALSE(lumIsWindowVisible(popup));
-        EXPECT_EQ(lumGetHWND(popup), popup) << "a popup is a native window of its own";
+        // A popup is a native window of its own: it hosts what it holds, and the host does not hold it.
+        EXPECT_EQ(lumGetHWND(lumGetFirstChild(popup)), lumGetHWND(popup));
+        EXPECT_NE(lumGetHWND(popup), lumGetHWND(host()));
         lumDestroyWindow(popup);
     }
 }

@@ -108,7 +108,7 @@ TEST_F(PopupTest, PopupPlacedWithMoveWindowLandsOnTheScreen) {
     HWND popup = app()->CreateFromObject(module(), res::kLayoutKindDropDown, lumGetHWND(m_kind));
     RECTF button = rect(m_kind);
     lumClientToScreen(m_panel, &button);
-    ASSERT_TRUE(MoveWindow(popup, static_cast<int>(button.left), static_cast<int>(button.bottom), 148, 150, TRUE));
+    ASSERT_TRUE(MoveWindow(lumGetHWND(popup), static_cast<int>(button.left), static_cast<int>(button.bottom), 148, 150, TRUE));
     RECTF placed = rect(popup);
     EXPECT_FLOAT_EQ(placed.left, 100);
     EXPECT_FLOAT_EQ(placed.top, 80);
@@ -133,7 +133,7 @@ TEST_F(PopupTest, ADropDownHangingOverTheScreensEdgeMovesOntoIt) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         HWND popup = app()->CreateFromObject(module(), res::kLayoutKindDropDown, lumGetHWND(m_kind));
-        ASSERT_TRUE(MoveWindow(popup, c.x, c.y, 148, 150, TRUE));
+        ASSERT_TRUE(MoveWindow(lumGetHWND(popup), c.x, c.y, 148, 150, TRUE));
         lumDoMenuPop(popup, m_kind);
         RECTF placed = rect(popup);
         EXPECT_FLOAT_EQ(placed.left, c.left);

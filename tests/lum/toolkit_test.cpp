@@ -176,13 +176,23 @@ TEST_F(ToolkitTest, AtAnotherDpiTheScreenIsInPixels) {
     lumGetClientRect(host(), &client);
     EXPECT_FLOAT_EQ(client.right, 500);
     EXPECT_FLOAT_EQ(client.bottom, 700);
-    ASSERT_TRUE(MoveWindow(host(), 10, 20, 300, 600, TRUE));
+    ASSERT_TRUE(MoveWindow(lumGetHWND(host()), 10, 20, 300, 600, TRUE));
     screen = rect(host());
     EXPECT_FLOAT_EQ(screen.left, 10);
     EXPECT_FLOAT_EQ(screen.right, 310) << "a top-level window moves and sizes in pixels";
     lumGetClientRect(host(), &client);
     EXPECT_FLOAT_EQ(client.right, 200);
     EXPECT_FLOAT_EQ(client.bottom, 400);
+    // The system's answers on the native window: the window in pixels, its client area in units.
+    RECT real{};
+    ASSERT_TRUE(GetWindowRect(lumGetHWND(host()), &real));
+    EXPECT_EQ(real.left, 10);
+    EXPECT_EQ(real.top, 20);
+    EXPECT_EQ(real.right, 310);
+    EXPECT_EQ(real.bottom, 620);
+    ASSERT_TRUE(GetClientRect(lumGetHWND(host()), &real));
+    EXPECT_EQ(real.right - real.left, 200);
+    EXPECT_EQ(real.bottom - real.top, 400);
 }
 
 TEST_F(ToolkitTest, ThemeHelpersFollowTheCurrentTheme) {

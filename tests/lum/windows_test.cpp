@@ -208,7 +208,7 @@ TEST_F(WindowsTest, GeometryIsInTheHostsClientAreaAndShowingDoesNotMove) {
     EXPECT_FLOAT_EQ(p.x, 166.5f);
     EXPECT_FLOAT_EQ(p.y, 70);
     RECT screen{};
-    ASSERT_TRUE(GetWindowRect(host(), &screen));
+    ASSERT_TRUE(GetWindowRect(lumGetHWND(host()), &screen));  // user32 on the native window behind it
     EXPECT_EQ(screen.left, 100);
     EXPECT_EQ(screen.bottom, 750);
 

@@ -2,6 +2,7 @@
 
 #include "client/lum/toolkit.h"
 #include "client/win/winstate.h"
+#include "lum/lumwindow.h"
 
 namespace chtest {
 
@@ -10,12 +11,13 @@ TabSession::TabSession(const std::function<void(Session&)>& beforeBoot, bool wit
     m_hub = client::lum::createHostWindow(L"hub", RECTF{0, 0, 1024, 768});
     m_tabParent = client::lum::createHostWindow(L"tab", RECTF{0, 0, 420, 640}, m_hub);
     if (withDetailArea) m_detailParent = client::lum::createHostWindow(L"detail", RECTF{420, 0, 900, 640}, m_hub);
-    client::setForegroundWindow(m_hub);
+    // The client hands the module its hub's native window, on which the module calls the system.
+    client::setForegroundWindow(lumGetHWND(m_hub));
     auto& c = m_session.client();
     c.init();
     c.start();
     c.login(true);
-    c.hubLoaded(1, L"MainHub", m_hub);
+    c.hubLoaded(1, L"MainHub", lumGetHWND(m_hub));
     Session::clearTranscript();
     c.tabAreaRegistered(m_tabParent, m_detailParent);
     c.pump();

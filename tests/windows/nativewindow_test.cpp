@@ -71,6 +71,35 @@ TEST(NativeWindowTest, AMoveWindowOnItReachesTheToolkitOnce) {
     EXPECT_EQ(childMoves.seen.size(), 1u) << "the child did not move within its parent";
 }
 
+// At another DPI than 96 the toolkit's client area is in units: a part of the window in pixels.
+TEST(NativeWindowTest, TheClientAreaIsTheToolkitsSizeInsideAWindowInPixels) {
+    Moves moves;
+    NativeWindow top(nullptr, {100, 50, 400, 650}, moves.handler(), SIZE{200, 400});
+    ASSERT_NE(top.handle(), nullptr) << "no window: wine needs a display (DISPLAY)";
+    RECT rect{};
+    ASSERT_TRUE(GetClientRect(top.handle(), &rect));
+    EXPECT_TRUE(rect == (RECT{0, 0, 200, 400}));
+    ASSERT_TRUE(GetWindowRect(top.handle(), &rect));
+    EXPECT_TRUE(rect == (RECT{100, 50, 400, 650}));
+    POINT origin{0, 0};
+    ASSERT_TRUE(ClientToScreen(top.handle(), &origin));
+    EXPECT_EQ(origin.x, 100) << "the client area starts at the window's corner";
+    EXPECT_EQ(origin.y, 50);
+
+    // A new client size alone, and a MoveWindow that keeps the client size the toolkit gave.
+    top.place({100, 50, 400, 650}, SIZE{150, 300});
+    ASSERT_TRUE(GetClientRect(top.handle(), &rect));
+    EXPECT_TRUE(rect == (RECT{0, 0, 150, 300}));
+    ASSERT_TRUE(MoveWindow(top.handle(), 0, 0, 600, 900, TRUE));
+    ASSERT_EQ(moves.seen.size(), 1u);
+    EXPECT_TRUE(moves.seen[0] == (RECT{0, 0, 600, 900})) << "the toolkit hears of the window in pixels";
+    ASSERT_TRUE(GetClientRect(top.handle(), &rect));
+    EXPECT_TRUE(rect == (RECT{0, 0, 150, 300}));
+    top.place({0, 0, 600, 900});
+    ASSERT_TRUE(GetClientRect(top.handle(), &rect));
+    EXPECT_TRUE(rect == (RECT{0, 0, 600, 900})) << "without a client size, the window's";
+}
+
 TEST(NativeWindowTest, VisibilityIsTheToolkitsAndAGoneWindowIsNoWindow) {
     Moves moves;
     std::optional<NativeWindow> top(std::in_place, nullptr, RECT{0, 0, 200, 200}, moves.handler());
