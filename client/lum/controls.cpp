@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "client/lum/fonts.h"
 #include "client/lum/liststate.h"
 #include "client/lum/toolkit.h"
 #include "client/lum/windowtree.h"
@@ -75,7 +76,15 @@ void fitStaticToText(Window& w) {
     if (w.cls != WindowClass::Static || !w.entry) return;
     const UINT format = w.entry->textFormat;
     if (format & (DT_WORDBREAK | DT_END_ELLIPSIS | DT_WORD_ELLIPSIS)) return;
-    const float needed = std::ceil(gxTextCreate(fontOf(w), textOf(w), format).GetWidth());
+    // Measured as gxTextCreate measures, from the window's own text and font without copying them:
+    // rows set their texts by the thousand.
+    const std::wstring* text = w.extra && w.extra->text ? &*w.extra->text : w.entry->find(attr::Text);
+    const float size = fontSizeOf(w);
+    const float width =
+        static_cast<float>(client::text::measure(text ? std::wstring_view(*text) : std::wstring_view(),
+                                                 size > 0 ? size : 10.0, format)
+                               .width);
+    const float needed = std::ceil(width);
     if (needed <= w.w) return;
     Window* parent = win(w.parent);
     const float room = parent ? parent->w : needed;

@@ -540,6 +540,12 @@ LumFont fontOf(const Window& window) {
     return LumFont{L"Segoe UI", 10};
 }
 
+float fontSizeOf(const Window& window) {
+    for (const Window* w = &window; w; w = win(w->parent))
+        if (w->entry && w->entry->font) return w->entry->font->size;
+    return 10;
+}
+
 std::uint32_t textColorOf(const Window& window) {
     if (window.extra && window.extra->textColor) return *window.extra->textColor;
     if (window.entry && window.entry->textColor) return *window.entry->textColor;

@@ -196,6 +196,7 @@ HWND windowAt(HWND native, POINTF point);   // the deepest visible window under 
 std::wstring textOf(const Window& window);
 std::wstring attrText(const Window& window, AttrId id);
 LumFont fontOf(const Window& window);
+float fontSizeOf(const Window& window);  // fontOf(window).size
 std::uint32_t textColorOf(const Window& window);
 
 // Focus and the open popup.

@@ -180,6 +180,18 @@ Formats& formatsFor(const std::wstring& tag) {
     return *slot;
 }
 
+// The current language's formats, looked up again only when the language has been set since.
+Formats& currentFormats() {
+    static Formats* current = nullptr;
+    static std::uint64_t seen = 0;
+    const std::uint64_t changes = client::uiLanguageChanges();
+    if (!current || changes != seen) {
+        seen = changes;
+        current = &formatsFor(client::uiLanguage());
+    }
+    return *current;
+}
+
 }  // namespace
 
 std::wstring TimeLocalisation::ConvertDateTimeToWString(std::int64_t time, bool* outFlag, bool) {
@@ -192,7 +204,7 @@ std::wstring TimeLocalisation::ConvertDateTimeToWString(std::int64_t time, bool*
     if (outFlag) *outFlag = daysAgo == 0;
 
     std::lock_guard lock(g_mutex);
-    Formats& f = formatsFor(client::uiLanguage());
+    Formats& f = currentFormats();
     const client::HourClock setting = client::hourClock();
     const bool use24 = setting == client::HourClock::TwentyFour ||
                        (setting == client::HourClock::Language && f.languageUses24);
