@@ -169,7 +169,7 @@ LRESULT defaultProcess(Window& w, UINT message, WPARAM wParam, LPARAM lParam, bo
         if (w.cls == WindowClass::Edit) {
             editSetText(w, std::move(text), 0);
         } else if (w.native && !w.entry) {
-            w.ext().name = std::move(text);
+            w.ext().note().name = std::move(text);
         } else {
             w.ext().text = std::move(text);
             fitStaticToText(w);
@@ -192,11 +192,11 @@ LRESULT defaultProcess(Window& w, UINT message, WPARAM wParam, LPARAM lParam, bo
         return static_cast<LRESULT>(textOf(w).size());
     case LUM_WM_SETACCTEXT:
         handled = true;
-        w.ext().accText = lParam ? reinterpret_cast<const wchar_t*>(lParam) : L"";
+        w.ext().note().accText = lParam ? reinterpret_cast<const wchar_t*>(lParam) : L"";
         return TRUE;
     case LUM_WM_SETTOOLTIP:
         handled = true;
-        w.ext().tooltip = lParam ? reinterpret_cast<const wchar_t*>(lParam) : L"";
+        w.ext().note().tooltip = lParam ? reinterpret_cast<const wchar_t*>(lParam) : L"";
         return TRUE;
     case LUM_WM_SETTEXTCOLOR:
         handled = true;

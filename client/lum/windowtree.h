@@ -16,12 +16,18 @@
 
 namespace client::lum {
 
-// What few windows change at run time, kept apart so a made window stays small.
-struct WindowExtra {
-    std::optional<std::wstring> text;
+// What fewer windows still carry: hints, accessible texts, tooltips and native windows' names, kept
+// apart so that each of a row's texts and pictures does not carry room for them.
+struct WindowNotes {
     std::optional<std::wstring> hint;
     std::optional<std::wstring> accText;
     std::optional<std::wstring> tooltip;
+    std::wstring name;  // native windows
+};
+
+// What few windows change at run time, kept apart so a made window stays small.
+struct WindowExtra {
+    std::optional<std::wstring> text;
     std::optional<std::uint32_t> textColor;
     std::optional<UINT> bkPic;
     HINSTANCE bkPicModule = nullptr;
@@ -35,7 +41,12 @@ struct WindowExtra {
     int selEnd = 0;
     float scrollPos = 0;
     float contentHeight = 0;
-    std::wstring name;  // native windows
+    std::unique_ptr<WindowNotes> notes;
+
+    WindowNotes& note() {
+        if (!notes) notes = std::make_unique<WindowNotes>();
+        return *notes;
+    }
 };
 
 // Laid out by use (a record is four cache lines): what walks over the tree, look-ups by id and a
