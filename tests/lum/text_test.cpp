@@ -208,5 +208,28 @@ TEST_F(StaticFitTest, AStaticWithoutEllipsisWidensToItsText) {
     }
 }
 
+// A static that fits its text grows to each new text's widest line, whichever of its lines were
+// measured before in other texts.
+TEST_F(StaticFitTest, EachNewTextIsFittedByItsOwnLines) {
+    HWND view = make(res::kObjDetailView);
+    ASSERT_NE(view, nullptr);
+    HWND date = lumGetDlgItem(view, res::kObjDetailDate);
+    ASSERT_NE(date, nullptr);
+    const UINT format = client::lum::inspect(date)->textFormat;
+    const float size = lumGetFont(date).size;
+    const wchar_t* const texts[] = {L"Today", L"Today\nWednesday", L"Wednesday\nWednesday, 7 January",
+                                    L"Wednesday, 7 January 2026\nToday", L"Today\r\nWednesday, 7 January 2026, 10:32"};
+    const float designed = rect(date).right - rect(date).left;
+    for (const wchar_t* text : texts) {
+        SCOPED_TRACE(orlim::toNarrowString(text));
+        const float before = rect(date).right - rect(date).left;
+        lumSetWindowText(date, text);
+        const float needed =
+            std::ceil(static_cast<float>(client::text::measureWhole(orlim::toNarrowString(text), size, format).width));
+        EXPECT_FLOAT_EQ(rect(date).right - rect(date).left, std::max(before, needed));
+    }
+    EXPECT_GT(rect(date).right - rect(date).left, designed + 100) << "the texts widened it";
+}
+
 }  // namespace
 }  // namespace chtest
