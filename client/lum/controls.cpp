@@ -310,7 +310,7 @@ using namespace client::lum;
 void lumButtonSetForePic(HWND button, UINT pictureId, HINSTANCE module) {
     Window* w = win(button);
     if (!w) return;
-    WindowExtra& e = w->ext();
+    WindowForeground& e = w->ext().fore();
     e.forePic = pictureId;
     e.forePicModule = module;
     e.forePicture = pictureId ? CLumApp::GetCurrentSession()->LoadPicture(module, pictureId, w->dpi) : nullptr;
@@ -319,7 +319,7 @@ void lumButtonSetForePic(HWND button, UINT pictureId, HINSTANCE module) {
 void lumButtonSetForePicture(HWND button, const LumPicture& picture) {
     Window* w = win(button);
     if (!w) return;
-    WindowExtra& e = w->ext();
+    WindowForeground& e = w->ext().fore();
     e.forePic = picture ? picture->id : 0;
     e.forePicModule = nullptr;
     e.forePicture = picture;
@@ -328,18 +328,18 @@ void lumButtonSetForePicture(HWND button, const LumPicture& picture) {
 UINT lumButtonGetForePic(HWND button) {
     Window* w = win(button);
     if (!w) return 0;
-    if (w->extra && w->extra->forePic) return *w->extra->forePic;
+    if (w->extra && w->extra->foreground && w->extra->foreground->forePic) return *w->extra->foreground->forePic;
     return w->entry ? w->entry->forePic : 0;
 }
 
 void lumButtonSetPicSize(HWND button, int width, int height) {
-    if (Window* w = win(button)) w->ext().picSize = SIZE{width, height};
+    if (Window* w = win(button)) w->ext().fore().picSize = SIZE{width, height};
 }
 
 SIZE lumButtonGetPicSize(HWND button) {
     Window* w = win(button);
     if (!w) return SIZE{0, 0};
-    if (w->extra && w->extra->picSize) return *w->extra->picSize;
+    if (w->extra && w->extra->foreground && w->extra->foreground->picSize) return *w->extra->foreground->picSize;
     return w->entry ? w->entry->picSize : SIZE{0, 0};
 }
 

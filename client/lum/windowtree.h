@@ -25,16 +25,20 @@ struct WindowNotes {
     std::wstring name;  // native windows
 };
 
+// A button's own foreground picture and its size.
+struct WindowForeground {
+    std::optional<UINT> forePic;
+    HINSTANCE forePicModule = nullptr;
+    LumPicture forePicture;
+    std::optional<SIZE> picSize;
+};
+
 // What few windows change at run time, kept apart so a made window stays small.
 struct WindowExtra {
     std::optional<std::wstring> text;
     std::optional<std::uint32_t> textColor;
     std::optional<UINT> bkPic;
     HINSTANCE bkPicModule = nullptr;
-    std::optional<UINT> forePic;
-    HINSTANCE forePicModule = nullptr;
-    LumPicture forePicture;
-    std::optional<SIZE> picSize;
     int buttonState = 0;
     bool pressed = false;
     int selStart = 0;
@@ -42,10 +46,15 @@ struct WindowExtra {
     float scrollPos = 0;
     float contentHeight = 0;
     std::unique_ptr<WindowNotes> notes;
+    std::unique_ptr<WindowForeground> foreground;
 
     WindowNotes& note() {
         if (!notes) notes = std::make_unique<WindowNotes>();
         return *notes;
+    }
+    WindowForeground& fore() {
+        if (!foreground) foreground = std::make_unique<WindowForeground>();
+        return *foreground;
     }
 };
 
