@@ -1,6 +1,7 @@
 #include "client/host/hostobject.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "client/lum/windowtree.h"
 #include "client/record/transcript.h"
@@ -27,17 +28,16 @@ HRESULT answer(Interface* self, const IID& own, REFIID riid, void** ppv) {
     return E_NOINTERFACE;
 }
 
-std::string baseName(const std::string& path) {
+std::string_view baseName(std::string_view path) {
     auto slash = path.find_last_of("/\\");
-    return slash == std::string::npos ? path : path.substr(slash + 1);
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
 }  // namespace
 
 std::string sourceFileStem(const char* path) {
-    std::string name = baseName(path ? path : "");
-    auto dot = name.find('.');
-    return dot == std::string::npos ? name : name.substr(0, dot);
+    const std::string_view name = baseName(path ? path : "");
+    return std::string(name.substr(0, name.find('.')));
 }
 
 // ---- hub tab host -----------------------------------------------------------------------------
@@ -449,7 +449,7 @@ void HostObject::log(int level, const char* file, std::string module, int line, 
                      const std::wstring& message) {
     record("log", {{"level", std::to_string(level)},
                    {"file", sourceFileStem(file)},
-                   {"module", baseName(module)},
+                   {"module", std::string(baseName(module))},
                    {"line", std::to_string(line)},
                    {"func", function ? function : ""},
                    {"msg", orlim::toNarrowString(message)}});
@@ -459,7 +459,7 @@ void HostObject::logUiTrace(int level, const char* file, std::string module, int
                             const std::wstring& message) {
     record("log.ui", {{"level", std::to_string(level)},
                       {"file", sourceFileStem(file)},
-                      {"module", baseName(module)},
+                      {"module", std::string(baseName(module))},
                       {"line", std::to_string(line)},
                       {"func", function ? function : ""},
                       {"msg", orlim::toNarrowString(message)}});
