@@ -171,7 +171,9 @@ void OrlimCallHistoryItem::UpdateSecondLine(const std::wstring& durationText) {
         return;
     }
 
-    std::wstring detail = numberTypeText(kPlaceholderNumberType);
+    // The placeholder type stands when there is neither a party the call was for nor a matching number.
+    std::wstring detail;
+    bool typed = false;
     const std::wstring forParty = chdisplay::ToDisplayText(m_record->getForParty());
     if (!forParty.empty()) detail = localized(res::kStrFor) + L" " + forParty;
 
@@ -187,6 +189,7 @@ void OrlimCallHistoryItem::UpdateSecondLine(const std::wstring& durationText) {
                     !orlim::caseInsensitiveStringEquals(phone->getNumber(), number))
                     continue;
                 const PhoneNumberType type = phone->getType();
+                typed = true;
                 if (forParty.empty())
                     detail = numberTypeText(type);
                 else if (type != kPlaceholderNumberType)
@@ -195,6 +198,7 @@ void OrlimCallHistoryItem::UpdateSecondLine(const std::wstring& durationText) {
             }
         }
     }
+    if (forParty.empty() && !typed) detail = numberTypeText(kPlaceholderNumberType);
 
     text += detail;
     setSecondLine(text);

@@ -1,6 +1,7 @@
 #include "client/host/hostobject.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "client/lum/windowtree.h"
 #include "client/record/transcript.h"
@@ -27,17 +28,16 @@ HRESULT answer(Interface* self, const IID& own, REFIID riid, void** ppv) {
     return E_NOINTERFACE;
 }
 
-std::string baseName(const std::string& path) {
+std::string_view baseName(std::string_view path) {
     auto slash = path.find_last_of("/\\");
-    return slash == std::string::npos ? path : path.substr(slash + 1);
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
 }  // namespace
 
 std::string sourceFileStem(const char* path) {
-    std::string name = baseName(path ? path : "");
-    auto dot = name.find('.');
-    return dot == std::string::npos ? name : name.substr(0, dot);
+    const std::string_view name = baseName(path ? path : "");
+    return std::string(name.substr(0, name.find('.')));
 }
 
 // ---- hub tab host -----------------------------------------------------------------------------
@@ -445,24 +445,32 @@ BSTR HostObject::getSkinName() {
 
 BSTR HostObject::getMessageBoxCaption() { return SysAllocString(L"Orlim"); }
 
+namespace {
+
+// A log line's fields, moved into place: with every level on the module writes lines by the thousand.
+std::vector<std::pair<std::string, std::string>> logFields(int level, const char* file, const std::string& module,
+                                                           int line, const char* function, const std::wstring& message) {
+    std::vector<std::pair<std::string, std::string>> fields;
+    fields.reserve(6);
+    fields.emplace_back("level", std::to_string(level));
+    fields.emplace_back("file", sourceFileStem(file));
+    fields.emplace_back("module", baseName(module));
+    fields.emplace_back("line", std::to_string(line));
+    fields.emplace_back("func", function ? function : "");
+    fields.emplace_back("msg", orlim::toNarrowString(message));
+    return fields;
+}
+
+}  // namespace
+
 void HostObject::log(int level, const char* file, std::string module, int line, const char* function,
                      const std::wstring& message) {
-    record("log", {{"level", std::to_string(level)},
-                   {"file", sourceFileStem(file)},
-                   {"module", baseName(module)},
-                   {"line", std::to_string(line)},
-                   {"func", function ? function : ""},
-                   {"msg", orlim::toNarrowString(message)}});
+    record("log", logFields(level, file, module, line, function, message));
 }
 
 void HostObject::logUiTrace(int level, const char* file, std::string module, int line, const char* function,
                             const std::wstring& message) {
-    record("log.ui", {{"level", std::to_string(level)},
-                      {"file", sourceFileStem(file)},
-                      {"module", baseName(module)},
-                      {"line", std::to_string(line)},
-                      {"func", function ? function : ""},
-                      {"msg", orlim::toNarrowString(message)}});
+    record("log.ui", logFields(level, file, module, line, function, message));
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #include "client/host/uilanguage.h"
 
+#include <atomic>
 #include <iterator>
 #include <mutex>
 
@@ -9,6 +10,7 @@ namespace client {
 namespace {
 std::mutex g_mutex;
 std::wstring g_language = L"EN";
+std::atomic<std::uint64_t> g_changes{0};
 
 constexpr std::uint16_t kEnglish = 0x0409;
 
@@ -35,7 +37,10 @@ std::wstring uiLanguage() {
 void setUiLanguage(std::wstring tag) {
     std::lock_guard lock(g_mutex);
     g_language = std::move(tag);
+    ++g_changes;
 }
+
+std::uint64_t uiLanguageChanges() { return g_changes; }
 
 std::uint16_t languageIdOf(const std::wstring& tag) {
     for (const auto& language : kLanguages)

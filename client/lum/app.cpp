@@ -209,7 +209,7 @@ App& app() {
 }  // namespace
 
 void setTheme(const std::wstring& skinResource) { g_theme = skinResource; }
-std::wstring theme() { return g_theme; }
+const std::wstring& theme() { return g_theme; }
 void setHighContrast(bool on) { g_highContrast = on; }
 void setScreen(RECTF area) { g_screen = area; }
 RECTF screen() { return g_screen; }

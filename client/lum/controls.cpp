@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "client/lum/fonts.h"
 #include "client/lum/liststate.h"
 #include "client/lum/toolkit.h"
 #include "client/lum/windowtree.h"
@@ -75,7 +76,15 @@ void fitStaticToText(Window& w) {
     if (w.cls != WindowClass::Static || !w.entry) return;
     const UINT format = w.entry->textFormat;
     if (format & (DT_WORDBREAK | DT_END_ELLIPSIS | DT_WORD_ELLIPSIS)) return;
-    const float needed = std::ceil(gxTextCreate(fontOf(w), textOf(w), format).GetWidth());
+    // Measured as gxTextCreate measures, from the window's own text and font without copying them:
+    // rows set their texts by the thousand.
+    const std::wstring* text = w.extra && w.extra->text ? &*w.extra->text : w.entry->find(attr::Text);
+    const float size = fontSizeOf(w);
+    const float width =
+        static_cast<float>(client::text::measure(text ? std::wstring_view(*text) : std::wstring_view(),
+                                                 size > 0 ? size : 10.0, format)
+                               .width);
+    const float needed = std::ceil(width);
     if (needed <= w.w) return;
     Window* parent = win(w.parent);
     const float room = parent ? parent->w : needed;
@@ -160,7 +169,7 @@ LRESULT defaultProcess(Window& w, UINT message, WPARAM wParam, LPARAM lParam, bo
         if (w.cls == WindowClass::Edit) {
             editSetText(w, std::move(text), 0);
         } else if (w.native && !w.entry) {
-            w.ext().name = std::move(text);
+            w.ext().note().name = std::move(text);
         } else {
             w.ext().text = std::move(text);
             fitStaticToText(w);
@@ -183,11 +192,11 @@ LRESULT defaultProcess(Window& w, UINT message, WPARAM wParam, LPARAM lParam, bo
         return static_cast<LRESULT>(textOf(w).size());
     case LUM_WM_SETACCTEXT:
         handled = true;
-        w.ext().accText = lParam ? reinterpret_cast<const wchar_t*>(lParam) : L"";
+        w.ext().note().accText = lParam ? reinterpret_cast<const wchar_t*>(lParam) : L"";
         return TRUE;
     case LUM_WM_SETTOOLTIP:
         handled = true;
-        w.ext().tooltip = lParam ? reinterpret_cast<const wchar_t*>(lParam) : L"";
+        w.ext().note().tooltip = lParam ? reinterpret_cast<const wchar_t*>(lParam) : L"";
         return TRUE;
     case LUM_WM_SETTEXTCOLOR:
         handled = true;
@@ -301,7 +310,7 @@ using namespace client::lum;
 void lumButtonSetForePic(HWND button, UINT pictureId, HINSTANCE module) {
     Window* w = win(button);
     if (!w) return;
-    WindowExtra& e = w->ext();
+    WindowForeground& e = w->ext().fore();
     e.forePic = pictureId;
     e.forePicModule = module;
     e.forePicture = pictureId ? CLumApp::GetCurrentSession()->LoadPicture(module, pictureId, w->dpi) : nullptr;
@@ -310,7 +319,7 @@ void lumButtonSetForePic(HWND button, UINT pictureId, HINSTANCE module) {
 void lumButtonSetForePicture(HWND button, const LumPicture& picture) {
     Window* w = win(button);
     if (!w) return;
-    WindowExtra& e = w->ext();
+    WindowForeground& e = w->ext().fore();
     e.forePic = picture ? picture->id : 0;
     e.forePicModule = nullptr;
     e.forePicture = picture;
@@ -319,18 +328,18 @@ void lumButtonSetForePicture(HWND button, const LumPicture& picture) {
 UINT lumButtonGetForePic(HWND button) {
     Window* w = win(button);
     if (!w) return 0;
-    if (w->extra && w->extra->forePic) return *w->extra->forePic;
+    if (w->extra && w->extra->foreground && w->extra->foreground->forePic) return *w->extra->foreground->forePic;
     return w->entry ? w->entry->forePic : 0;
 }
 
 void lumButtonSetPicSize(HWND button, int width, int height) {
-    if (Window* w = win(button)) w->ext().picSize = SIZE{width, height};
+    if (Window* w = win(button)) w->ext().fore().picSize = SIZE{width, height};
 }
 
 SIZE lumButtonGetPicSize(HWND button) {
     Window* w = win(button);
     if (!w) return SIZE{0, 0};
-    if (w->extra && w->extra->picSize) return *w->extra->picSize;
+    if (w->extra && w->extra->foreground && w->extra->foreground->picSize) return *w->extra->foreground->picSize;
     return w->entry ? w->entry->picSize : SIZE{0, 0};
 }
 

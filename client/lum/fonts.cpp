@@ -15,9 +15,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
+#include <optional>
+#include <unordered_map>
 
 #include "client/host/uilanguage.h"
 #include "client/lum/pinnedfonts.h"
+#include "orlimutils/stringutils.h"
 
 namespace client::text {
 namespace {
@@ -89,6 +92,26 @@ struct Shaper {
     PangoContext* context = nullptr;
     std::string language;
     PangoFontDescription* font = nullptr;
+    // One layout that measuring sets up afresh for each text it has not seen.
+    PangoLayout* measuring = nullptr;
+    // What this language's lines measured, by pixel size: a list sets the same few lines (clock
+    // times, dates, call kinds) on row after row. Keys are the toolkit's own wide texts.
+    struct LineExtent {
+        int width = 0;  // pango units
+        int lines = 0;
+    };
+    struct WideHash {
+        using is_transparent = void;
+        std::size_t operator()(std::wstring_view text) const { return std::hash<std::wstring_view>{}(text); }
+    };
+    struct SizeSlot {
+        double size = 0;
+        std::optional<std::pair<double, double>> line;  // the UI font's ascent and line height
+        std::unordered_map<std::wstring, LineExtent, WideHash, std::equal_to<>> extents;
+    };
+    std::vector<SizeSlot> sizes;
+    std::uint64_t languageSeen = ~std::uint64_t{0};
+    static constexpr std::size_t kMostLines = 4096, kMostSizes = 64;
 
     Shaper() {
         requireFonts();
@@ -112,10 +135,17 @@ struct Shaper {
     }
 
     // The context set up for the client's UI language now.
+    void follow() {
+        const std::uint64_t changes = client::uiLanguageChanges();
+        if (changes == languageSeen && font) return;
+        languageSeen = changes;
+        follow(client::uiLanguage());
+    }
     void follow(const std::wstring& tag) {
         std::string lang = pangoLanguage(tag);
         if (lang == language && font) return;
         language = lang;
+        sizes.clear();
         pango_context_set_language(context, pango_language_from_string(lang.c_str()));
         // The UI font, then the fallbacks; one may come first for this language.
         auto fonts = pinnedFonts();
@@ -135,6 +165,20 @@ struct Shaper {
         double ascent = 0, height = 0;
     };
     Line line(double size) {
+        SizeSlot& slot = slotFor(size);
+        if (!slot.line) {
+            const Line l = loadLine(size);
+            slot.line = std::pair{l.ascent, l.height};
+        }
+        return {slot.line->first, slot.line->second};
+    }
+    SizeSlot& slotFor(double size) {
+        for (SizeSlot& slot : sizes)
+            if (slot.size == size) return slot;
+        if (sizes.size() >= kMostSizes) sizes.clear();
+        return sizes.emplace_back(SizeSlot{size, std::nullopt, {}});
+    }
+    Line loadLine(double size) {
         auto fonts = pinnedFonts();
         PangoFontDescription* d = pango_font_description_from_string(fonts.empty() ? "Sans" : fonts[0].family);
         pango_font_description_set_absolute_size(d, size * PANGO_SCALE);
@@ -150,15 +194,41 @@ struct Shaper {
         return l;
     }
 
+    // A new layout of the text as the format reads it; the caller unrefs it.
     PangoLayout* layout(std::string_view utf8, double size, unsigned format) {
-        follow(client::uiLanguage());
-        size = std::max(1.0, size);
+        follow();
         PangoLayout* l = pango_layout_new(context);
         pango_layout_set_auto_dir(l, FALSE);
+        setUp(l, lines(utf8, format), size, format);
+        return l;
+    }
+
+    // The shared measuring layout, set up for the text from scratch.
+    PangoLayout* measuringLayout(const std::string& text, double size, unsigned format) {
+        if (!measuring) {
+            measuring = pango_layout_new(context);
+            pango_layout_set_auto_dir(measuring, FALSE);
+        }
+        pango_layout_set_width(measuring, -1);
+        pango_layout_set_wrap(measuring, PANGO_WRAP_WORD);
+        setUp(measuring, text, size, format);
+        return measuring;
+    }
+
+    void setUp(PangoLayout* l, const std::string& text, double size, unsigned format) {
+        size = std::max(1.0, size);
         PangoFontDescription* d = pango_font_description_copy(font);
         pango_font_description_set_absolute_size(d, size * PANGO_SCALE);
         pango_layout_set_font_description(l, d);
         pango_font_description_free(d);
+        pango_layout_set_text(l, text.c_str(), static_cast<int>(text.size()));
+        pango_layout_set_alignment(l, (format & DT_CENTER)  ? PANGO_ALIGN_CENTER
+                                      : (format & DT_RIGHT) ? PANGO_ALIGN_RIGHT
+                                                            : PANGO_ALIGN_LEFT);
+    }
+
+    // The text as the format reads it: line breaks kept as '\n' or, on a single line, dropped.
+    static std::string lines(std::string_view utf8, unsigned format) {
         std::string text;
         text.reserve(utf8.size());
         for (std::size_t i = 0; i < utf8.size(); ++i) {
@@ -167,11 +237,20 @@ struct Shaper {
             if (c == '\n' && (format & DT_SINGLELINE)) continue;
             text += c == '\r' ? '\n' : c;
         }
-        pango_layout_set_text(l, text.c_str(), static_cast<int>(text.size()));
-        pango_layout_set_alignment(l, (format & DT_CENTER)  ? PANGO_ALIGN_CENTER
-                                      : (format & DT_RIGHT) ? PANGO_ALIGN_RIGHT
-                                                            : PANGO_ALIGN_LEFT);
-        return l;
+        return text;
+    }
+
+    // The extent of one line of text (no line break in it) at `size`, measured once per language.
+    LineExtent lineExtent(std::wstring_view line, double size) {
+        SizeSlot& slot = slotFor(size);
+        if (auto it = slot.extents.find(line); it != slot.extents.end()) return it->second;
+        PangoLayout* l = measuringLayout(orlim::toNarrowString(line), size, 0);
+        PangoRectangle logical;
+        pango_layout_get_extents(l, nullptr, &logical);
+        const LineExtent e{logical.width, pango_layout_get_line_count(l)};
+        if (slot.extents.size() >= kMostLines) slot.extents.clear();
+        slot.extents.emplace(std::wstring(line), e);
+        return e;
     }
 };
 
@@ -181,6 +260,20 @@ Shaper& shaper() {
 }
 
 double toPixels(int units) { return static_cast<double>(units) / PANGO_SCALE; }
+
+// The text in one layout, as pango breaks and measures it whole; under the shaper's mutex.
+Measured measureWhole(Shaper& s, std::string_view utf8, double size, unsigned format, double wrapWidth) {
+    PangoLayout* l = s.measuringLayout(Shaper::lines(utf8, format), size, format);
+    if ((format & DT_WORDBREAK) && !(format & DT_SINGLELINE) && wrapWidth > 0)
+        pango_layout_set_width(l, static_cast<int>(std::lround(wrapWidth * PANGO_SCALE)));
+    PangoRectangle logical;
+    pango_layout_get_extents(l, nullptr, &logical);
+    Measured m;
+    m.width = utf8.empty() ? 0 : toPixels(logical.width);
+    m.lines = pango_layout_get_line_count(l);
+    m.height = s.line(std::max(1.0, size)).height * m.lines;
+    return m;
+}
 
 }  // namespace
 
@@ -215,21 +308,49 @@ void requireFonts() {
 }
 
 Measured measure(std::string_view utf8, double size, unsigned format, double wrapWidth) {
+    return measure(orlim::toWideString(utf8), size, format, wrapWidth);
+}
+
+Measured measure(std::wstring_view text, double size, unsigned format, double wrapWidth) {
+    if ((format & DT_WORDBREAK) && !(format & DT_SINGLELINE) && wrapWidth > 0)
+        return measureWhole(orlim::toNarrowString(text), size, format, wrapWidth);
     Shaper& s = shaper();
     std::lock_guard lock(s.mutex);
-    PangoLayout* l = s.layout(utf8, size, format);
-    if ((format & DT_WORDBREAK) && !(format & DT_SINGLELINE) && wrapWidth > 0) {
-        pango_layout_set_width(l, static_cast<int>(std::lround(wrapWidth * PANGO_SCALE)));
-        pango_layout_set_wrap(l, PANGO_WRAP_WORD);
+    s.follow();
+    // The breaks as layout() reads them: CR LF and a lone CR end a line as LF does; one line drops them.
+    std::wstring read;
+    if (text.find(L'\r') != std::wstring_view::npos || ((format & DT_SINGLELINE) && text.find(L'\n') != text.npos)) {
+        read.reserve(text.size());
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const wchar_t c = text[i];
+            if (c == L'\r' && (format & DT_SINGLELINE || (i + 1 < text.size() && text[i + 1] == L'\n'))) continue;
+            if (c == L'\n' && (format & DT_SINGLELINE)) continue;
+            read += c == L'\r' ? L'\n' : c;
+        }
+        text = read;
     }
-    PangoRectangle logical;
-    pango_layout_get_extents(l, nullptr, &logical);
+    // Unbroken lines are shaped each on its own (pango lays out every paragraph apart), and the
+    // block is as wide as its widest line: each distinct line is measured once.
     Measured m;
-    m.width = utf8.empty() ? 0 : toPixels(logical.width);
-    m.lines = pango_layout_get_line_count(l);
+    int width = 0;
+    for (std::size_t from = 0;;) {
+        const std::size_t end = std::min(text.find(L'\n', from), text.size());
+        const Shaper::LineExtent e = s.lineExtent(text.substr(from, end - from), size);
+        width = std::max(width, e.width);
+        m.lines += e.lines;
+        if (end == text.size()) break;
+        from = end + 1;
+    }
+    m.width = text.empty() ? 0 : toPixels(width);
     m.height = s.line(std::max(1.0, size)).height * m.lines;
-    g_object_unref(l);
     return m;
+}
+
+Measured measureWhole(std::string_view utf8, double size, unsigned format, double wrapWidth) {
+    Shaper& s = shaper();
+    std::lock_guard lock(s.mutex);
+    s.follow();
+    return measureWhole(s, utf8, size, format, wrapWidth);
 }
 
 void withLayout(std::string_view utf8, double size, unsigned format, double boxWidth, double boxHeight,

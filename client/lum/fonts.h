@@ -43,6 +43,9 @@ struct Measured {
 // The text's own extent, broken at words within `wrapWidth` when the format says so (0: nowhere);
 // never ended with an ellipsis.
 Measured measure(std::string_view utf8, double size, unsigned format, double wrapWidth = 0);
+Measured measure(std::wstring_view text, double size, unsigned format, double wrapWidth = 0);
+// The same, always shaped afresh as one layout: what measure() gives from the lines it has seen.
+Measured measureWhole(std::string_view utf8, double size, unsigned format, double wrapWidth = 0);
 
 // A text placed in a box as it is drawn: broken and ended with an ellipsis within the box as the
 // format says, aligned in it.

@@ -317,7 +317,7 @@ void lumSetWindowText(HWND window, const std::wstring& text) {
 }
 
 void lumSetHint(HWND window, const std::wstring& hint) {
-    if (Window* w = win(window)) w->ext().hint = hint;
+    if (Window* w = win(window)) w->ext().note().hint = hint;
 }
 
 std::wstring lumGetAccText(HWND window) {
@@ -332,8 +332,8 @@ std::wstring lumGetPrompt(HWND window) {
 
 std::wstring lumGetTooltip(HWND window) {
     Window* w = win(window);
-    if (!w || !w->extra || !w->extra->tooltip) return {};
-    return *w->extra->tooltip;
+    if (!w || !w->extra || !w->extra->notes || !w->extra->notes->tooltip) return {};
+    return *w->extra->notes->tooltip;
 }
 
 void lumSetTag(HWND window, LONG_PTR tag) {

@@ -39,7 +39,7 @@ const ThemeColors kThemes[] = {
 };
 
 const ThemeColors& current() {
-    std::wstring skin = client::lum::theme();
+    const std::wstring& skin = client::lum::theme();
     for (const auto& t : kThemes)
         if (skin == t.skin) return t;
     return kThemes[0];

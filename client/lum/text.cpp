@@ -5,12 +5,11 @@
 
 #include "client/lum/fonts.h"
 #include "lum/lumtext.h"
-#include "orlimutils/stringutils.h"
 #include "win/win.h"
 
 GxText gxTextCreate(const LumFont& font, std::wstring_view text, UINT format, float maxWidth) {
     const double size = font.size > 0 ? font.size : 10.0;
-    auto m = client::text::measure(orlim::toNarrowString(text), size, format, maxWidth);
+    auto m = client::text::measure(text, size, format, maxWidth);
     return GxText(static_cast<float>(m.width), static_cast<float>(m.height), std::max(1, m.lines));
 }
 

@@ -31,7 +31,7 @@ HWND createHostWindow(const std::wstring& name, RECTF rect, HWND parent = nullpt
 
 // The current theme's skin resource ("SKIN_DEFAULT" at start) and the high-contrast setting.
 void setTheme(const std::wstring& skinResource);
-std::wstring theme();
+const std::wstring& theme();  // UI thread
 void setHighContrast(bool on);
 bool highContrast();
 

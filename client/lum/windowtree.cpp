@@ -176,7 +176,7 @@ HWND createNativeWindow(const std::wstring& name, RECTF rect, HWND parent, bool 
     w.h = rect.bottom - rect.top;
     w.laidW = w.w;
     w.laidH = w.h;
-    w.ext().name = name;
+    w.ext().note().name = name;
     if (!popup) link(w, parent);
     else w.parent = nullptr;
     attachNative(w);
@@ -603,8 +603,8 @@ std::wstring attrText(const Window& window, AttrId id) {
     if (window.extra) {
         const WindowExtra& e = *window.extra;
         if (id == attr::Text && e.text) return *e.text;
-        if (id == attr::Hint && e.hint) return *e.hint;
-        if (id == attr::AccText && e.accText) return *e.accText;
+        if (e.notes && id == attr::Hint && e.notes->hint) return *e.notes->hint;
+        if (e.notes && id == attr::AccText && e.notes->accText) return *e.notes->accText;
     }
     if (window.entry)
         if (const std::wstring* v = window.entry->find(id)) return *v;
@@ -612,7 +612,7 @@ std::wstring attrText(const Window& window, AttrId id) {
 }
 
 std::wstring textOf(const Window& window) {
-    if (window.native && !window.entry) return window.extra ? window.extra->name : std::wstring();
+    if (window.native && !window.entry) return window.extra && window.extra->notes ? window.extra->notes->name : std::wstring();
     return attrText(window, attr::Text);
 }
 
@@ -620,6 +620,12 @@ LumFont fontOf(const Window& window) {
     for (const Window* w = &window; w; w = win(w->parent))
         if (w->entry && w->entry->font) return *w->entry->font;
     return LumFont{L"Segoe UI", 10};
+}
+
+float fontSizeOf(const Window& window) {
+    for (const Window* w = &window; w; w = win(w->parent))
+        if (w->entry && w->entry->font) return w->entry->font->size;
+    return 10;
 }
 
 std::uint32_t textColorOf(const Window& window) {
@@ -711,7 +717,7 @@ void setDpiTree(HWND root, UINT dpi) {
 std::string describe(HWND window) {
     Window* w = win(window);
     if (!w) return "";
-    if (w->native && !w->entry) return orlim::toNarrowString(w->extra ? w->extra->name : std::wstring());
+    if (w->native && !w->entry) return orlim::toNarrowString(w->extra && w->extra->notes ? w->extra->notes->name : std::wstring());
     return std::to_string(w->objectId);
 }
 

@@ -17,29 +17,49 @@
 
 namespace client::lum {
 
-// What few windows change at run time, kept apart so a made window stays small.
-struct WindowExtra {
-    std::optional<std::wstring> text;
+// What fewer windows still carry: hints, accessible texts, tooltips and native windows' names, kept
+// apart so that each of a row's texts and pictures does not carry room for them.
+struct WindowNotes {
     std::optional<std::wstring> hint;
     std::optional<std::wstring> accText;
     std::optional<std::wstring> tooltip;
-    std::optional<std::uint32_t> textColor;
-    std::optional<UINT> bkPic;
-    HINSTANCE bkPicModule = nullptr;
+    std::wstring name;  // native windows
+};
+
+// A button's own foreground picture and its size.
+struct WindowForeground {
     std::optional<UINT> forePic;
     HINSTANCE forePicModule = nullptr;
     LumPicture forePicture;
     std::optional<SIZE> picSize;
+};
+
+// What few windows change at run time, kept apart so a made window stays small.
+struct WindowExtra {
+    std::optional<std::wstring> text;
+    std::optional<std::uint32_t> textColor;
+    std::optional<UINT> bkPic;
+    HINSTANCE bkPicModule = nullptr;
     int buttonState = 0;
     bool pressed = false;
     int selStart = 0;
     int selEnd = 0;
     float scrollPos = 0;
     float contentHeight = 0;
-    std::wstring name;  // native windows
 #if defined(_WIN32)
     std::unique_ptr<NativeWindow> nativeWindow;  // a native window's real one
 #endif
+    std::unique_ptr<WindowNotes> notes;
+    std::unique_ptr<WindowForeground> foreground;
+
+    WindowNotes& note() {
+        if (!notes) notes = std::make_unique<WindowNotes>();
+        return *notes;
+    }
+    WindowForeground& fore() {
+        if (!foreground) foreground = std::make_unique<WindowForeground>();
+        return *foreground;
+    }
 };
 
 // Laid out by use (a record is four cache lines): what walks over the tree, look-ups by id and a
@@ -215,6 +235,7 @@ HWND windowAt(HWND native, POINTF point);   // the deepest visible window under 
 std::wstring textOf(const Window& window);
 std::wstring attrText(const Window& window, AttrId id);
 LumFont fontOf(const Window& window);
+float fontSizeOf(const Window& window);  // fontOf(window).size
 std::uint32_t textColorOf(const Window& window);
 
 // Focus and the open popup.

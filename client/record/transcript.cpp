@@ -63,8 +63,12 @@ void Transcript::record(Event event) {
     Listener listener;
     {
         std::lock_guard lock(m_mutex);
-        m_events.push_back(event);
         listener = m_listener;
+        // Kept as it came unless a listener hears of it too.
+        if (listener)
+            m_events.push_back(event);
+        else
+            m_events.push_back(std::move(event));
     }
     if (listener) listener(event);
 }

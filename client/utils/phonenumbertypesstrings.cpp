@@ -61,9 +61,16 @@ const std::map<std::wstring, TypeTexts>& typeTexts() {
 // A language the client has no strings for reads English.
 std::wstring PhoneNumberTypesStrings::GetPhoneTypeString(VarnelUnified::PhoneNumberType type) {
     using VarnelUnified::PhoneNumberType;
-    const auto& all = typeTexts();
-    auto it = all.find(client::uiLanguage());
-    const TypeTexts& t = it != all.end() ? it->second : all.at(L"EN");
+    // Each thread finds the language's texts again only when the language has been set since.
+    thread_local const TypeTexts* texts = nullptr;
+    thread_local std::uint64_t seen = 0;
+    if (const std::uint64_t changes = client::uiLanguageChanges(); !texts || changes != seen) {
+        seen = changes;
+        const auto& all = typeTexts();
+        auto it = all.find(client::uiLanguage());
+        texts = it != all.end() ? &it->second : &all.at(L"EN");
+    }
+    const TypeTexts& t = *texts;
     switch (type) {
     case PhoneNumberType::Work: return t.work;
     case PhoneNumberType::Mobile: return t.mobile;

@@ -128,9 +128,14 @@ std::wstring toWideString(std::string_view in) {
 }
 
 std::string toNarrowString(std::wstring_view in) {
-    std::string out;
-    out.reserve(in.size());
-    for (std::size_t i = 0; i < in.size(); ++i) {
+    // Most texts are ASCII throughout, or start so: that part is copied as it stands.
+    std::size_t ascii = 0;
+    while (ascii < in.size() && static_cast<std::make_unsigned_t<wchar_t>>(in[ascii]) < 0x80) ++ascii;
+    std::string out(ascii, '\0');
+    for (std::size_t i = 0; i < ascii; ++i) out[i] = static_cast<char>(in[i]);
+    if (ascii == in.size()) return out;
+    out.reserve(in.size() + (in.size() - ascii) * 2);
+    for (std::size_t i = ascii; i < in.size(); ++i) {
         auto cp = static_cast<char32_t>(static_cast<std::make_unsigned_t<wchar_t>>(in[i]));
         if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < in.size()) {
             auto next = static_cast<char32_t>(static_cast<std::make_unsigned_t<wchar_t>>(in[i + 1]));

@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
 
 #include "client/host/uilanguage.h"
 #include "client/utils/timeformat.h"
@@ -75,6 +76,28 @@ std::wstring wide(const icu::UnicodeString& text) {
     return out;
 }
 
+enum class Depends { TimeOfDay, Day, Anything };
+
+// What a pattern's text depends on, at a fixed zone: the time of day when it has only clock fields,
+// the day when it has none of them.
+Depends dependsOn(const icu::SimpleDateFormat* format) {
+    if (!format) return Depends::Anything;
+    icu::UnicodeString pattern;
+    format->toPattern(pattern);
+    static const icu::UnicodeString kClockFields(u"hHkKmsSAabB");
+    bool quoted = false, clock = false, other = false;
+    for (int32_t i = 0; i < pattern.length(); ++i) {
+        const char16_t c = pattern.charAt(i);
+        if (c == u'\'') quoted = !quoted;
+        else if (!quoted && ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z')))
+            (kClockFields.indexOf(c) >= 0 ? clock : other) = true;
+    }
+    // Seconds and their fractions (s, S, A) still depend on the second of the day only.
+    if (clock && !other) return Depends::TimeOfDay;
+    if (!clock) return Depends::Day;
+    return Depends::Anything;
+}
+
 // One language's formats (at UTC: the clock's offset is applied before formatting). ICU's
 // formatters are used by one thread at a time: under the mutex.
 struct Formats {
@@ -101,6 +124,10 @@ struct Formats {
         clock24 = make("Hmm");
         date = make("yMd");
         weekday = make("EEEE");
+        clock12Texts = {clock12.get(), dependsOn(clock12.get()), {}};
+        clock24Texts = {clock24.get(), dependsOn(clock24.get()), {}};
+        dateTexts = {date.get(), dependsOn(date.get()), {}};
+        weekdayTexts = {weekday.get(), dependsOn(weekday.get()), {}};
         if (generator) {
             UErrorCode s = U_ZERO_ERROR;
             UDateFormatHourCycle cycle = generator->getDefaultHourCycle(s);
@@ -120,6 +147,28 @@ struct Formats {
         f->format(static_cast<UDate>(localSeconds) * 1000.0, out);
         return wide(out);
     }
+
+    // A list's rows show the same clock times and days again and again: each text is formatted once,
+    // keyed by what alone it depends on (the second of the day for a clock, the day for a date).
+    struct Remembered {
+        icu::SimpleDateFormat* format = nullptr;
+        Depends on = Depends::Anything;
+        std::unordered_map<std::int64_t, std::wstring> texts;
+    };
+    Remembered clock12Texts, clock24Texts, dateTexts, weekdayTexts;
+
+    static const std::wstring& format(Remembered& r, std::int64_t localSeconds, std::wstring& scratch) {
+        std::int64_t key = 0;
+        switch (r.on) {
+        case Depends::TimeOfDay: key = localSeconds - floorDiv(localSeconds, kDay) * kDay; break;
+        case Depends::Day: key = floorDiv(localSeconds, kDay); break;
+        case Depends::Anything: return scratch = format(r.format, localSeconds);
+        }
+        if (auto it = r.texts.find(key); it != r.texts.end()) return it->second;
+        constexpr std::size_t kMostTexts = 4096;
+        if (r.texts.size() >= kMostTexts) r.texts.clear();
+        return r.texts.emplace(key, format(r.format, localSeconds)).first->second;
+    }
 };
 
 std::mutex g_mutex;
@@ -129,6 +178,18 @@ Formats& formatsFor(const std::wstring& tag) {
     auto& slot = cache[tag];
     if (!slot) slot = std::make_unique<Formats>(localeOf(tag));
     return *slot;
+}
+
+// The current language's formats, looked up again only when the language has been set since.
+Formats& currentFormats() {
+    static Formats* current = nullptr;
+    static std::uint64_t seen = 0;
+    const std::uint64_t changes = client::uiLanguageChanges();
+    if (!current || changes != seen) {
+        seen = changes;
+        current = &formatsFor(client::uiLanguage());
+    }
+    return *current;
 }
 
 }  // namespace
@@ -143,20 +204,22 @@ std::wstring TimeLocalisation::ConvertDateTimeToWString(std::int64_t time, bool*
     if (outFlag) *outFlag = daysAgo == 0;
 
     std::lock_guard lock(g_mutex);
-    Formats& f = formatsFor(client::uiLanguage());
+    Formats& f = currentFormats();
     const client::HourClock setting = client::hourClock();
     const bool use24 = setting == client::HourClock::TwentyFour ||
                        (setting == client::HourClock::Language && f.languageUses24);
-    const std::wstring clockPart = Formats::format(use24 ? f.clock24.get() : f.clock12.get(), local);
+    std::wstring clockScratch, dateScratch;
+    const std::wstring& clockPart = Formats::format(use24 ? f.clock24Texts : f.clock12Texts, local, clockScratch);
 
     // Today: the time alone. Yesterday and the five days before it: a word. Older or future: the date.
     if (daysAgo == 0) return clockPart;
-    std::wstring datePart;
-    if (daysAgo == 1)
-        datePart = f.yesterday;
-    else if (daysAgo >= 2 && daysAgo <= 6)
-        datePart = Formats::format(f.weekday.get(), local);
-    else
-        datePart = Formats::format(f.date.get(), local);
-    return datePart + L"\n" + clockPart;
+    const std::wstring& datePart = daysAgo == 1                     ? f.yesterday
+                                   : daysAgo >= 2 && daysAgo <= 6 ? Formats::format(f.weekdayTexts, local, dateScratch)
+                                                                  : Formats::format(f.dateTexts, local, dateScratch);
+    std::wstring text;
+    text.reserve(datePart.size() + 1 + clockPart.size());
+    text += datePart;
+    text += L'\n';
+    text += clockPart;
+    return text;
 }

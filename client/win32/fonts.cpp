@@ -20,6 +20,7 @@
 #include "client/host/uilanguage.h"
 #include "client/lum/fonts.h"
 #include "client/lum/pinnedfonts.h"
+#include "orlimutils/stringutils.h"
 
 namespace client::text {
 namespace {
@@ -341,6 +342,15 @@ Measured measure(std::string_view utf8, double size, unsigned format, double wra
     if (utf8.empty()) m.width = 0;
     m.height = s.lineHeight(size) * m.lines;
     return m;
+}
+
+Measured measure(std::wstring_view text, double size, unsigned format, double wrapWidth) {
+    return measure(orlim::toNarrowString(text), size, format, wrapWidth);
+}
+
+// Nothing is kept between measurements here: every text is measured whole.
+Measured measureWhole(std::string_view utf8, double size, unsigned format, double wrapWidth) {
+    return measure(utf8, size, format, wrapWidth);
 }
 
 }  // namespace client::text

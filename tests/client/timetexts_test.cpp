@@ -117,6 +117,43 @@ TEST_F(TimeTexts, TheDayIsTheLocalDayAroundMidnight) {
     }
 }
 
+// A list asks for the same clock times and days over and over: a time shares its clock with one
+// call and its day with another, and the offset, the clock setting and the language change between.
+TEST_F(TimeTexts, ClockAndDayTextsSeenBeforeDoNotStandInForOthers) {
+    struct Case {
+        const char* name;
+        int offsetMinutes;
+        client::HourClock clock;
+        const wchar_t* tag;
+        std::int64_t time;
+        const char* expected;
+    };
+    using client::HourClock;
+    const Case kCases[] = {
+        {"an old call", 0, HourClock::Language, L"EN", utc(2025, 12, 31, 18, 45), "12/31/2025\n6:45 PM"},
+        {"the same clock a day before", 0, HourClock::Language, L"EN", utc(2025, 12, 30, 18, 45), "12/30/2025\n6:45 PM"},
+        {"the same day an hour later", 0, HourClock::Language, L"EN", utc(2025, 12, 31, 19, 45), "12/31/2025\n7:45 PM"},
+        {"the same clock in the week", 0, HourClock::Language, L"EN", utc(2026, 1, 5, 18, 45), "Monday\n6:45 PM"},
+        {"the same clock today", 0, HourClock::Language, L"EN", utc(2026, 1, 7, 6, 45), "6:45 AM"},
+        {"seconds later", 0, HourClock::Language, L"EN", utc(2025, 12, 31, 18, 45, 30), "12/31/2025\n6:45 PM"},
+        {"two hours east", 120, HourClock::Language, L"EN", utc(2025, 12, 31, 18, 45), "12/31/2025\n8:45 PM"},
+        {"two hours east, past midnight", 120, HourClock::Language, L"EN", utc(2025, 12, 31, 22, 45), "Thursday\n12:45 AM"},
+        {"a 24-hour clock", 120, HourClock::TwentyFour, L"EN", utc(2025, 12, 31, 18, 45), "12/31/2025\n20:45"},
+        {"German", 120, HourClock::Language, L"DE", utc(2025, 12, 31, 18, 45), "31.12.2025\n20:45"},
+        {"German, the week", 120, HourClock::Language, L"DE", utc(2026, 1, 5, 18, 45), "Montag\n20:45"},
+        {"back to the first", 0, HourClock::Language, L"EN", utc(2025, 12, 31, 18, 45), "12/31/2025\n6:45 PM"},
+        {"back to the week", 0, HourClock::Language, L"EN", utc(2026, 1, 5, 18, 45), "Monday\n6:45 PM"},
+    };
+    for (int round = 0; round < 2; ++round)
+        for (const auto& c : kCases) {
+            SCOPED_TRACE(testing::Message() << c.name << ", round " << round);
+            setNow(utc(2026, 1, 7, 10, 30), c.offsetMinutes);
+            client::setHourClock(c.clock);
+            client::setUiLanguage(c.tag);
+            EXPECT_EQ(text(c.time), c.expected);
+        }
+}
+
 TEST_F(TimeTexts, ExtremeTimesGiveADateAndNoCrash) {
     setNow(utc(2026, 1, 7, 10, 30), 14 * 60);
     for (std::int64_t t : {INT64_MIN, INT64_MIN + 1, INT64_MAX, std::int64_t{-62'135'596'801}}) {

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "client/host/uilanguage.h"
 #include "client/lum/fonts.h"
+#include "orlimutils/stringutils.h"
 #include "lum/lumtext.h"
 #include "tests/lum/lumtesting.h"
 
@@ -75,6 +77,56 @@ TEST(TextTest, LineBreaksCountUnlessSingleLine) {
     }
     // A word wider than the limit keeps a line to itself, whole.
     EXPECT_GT(gxTextCreate(font, L"Unbreakableword", DT_WORDBREAK, 10).GetWidth(), 10);
+}
+
+// What the toolkit measures, seen again or for the first time, is what the text measures laid out
+// whole: lines measured once and kept stay right for every text they appear in.
+TEST(TextTest, TextsMeasureAsTheirWholeLayoutWhetherSeenBeforeOrNot) {
+    const wchar_t* const texts[] = {
+        L"Yesterday\n10:32 AM", L"12/29/2025\r\n9:50 PM", L"12/29/2025\n10:32 AM", L"10:32 AM", L"Caller 7",
+        L"", L"\n", L"x\n", L"\r\n\r\n", L"a\r\rb", L"one\rtwo\nthree", L"العربية\nabc", L"ภาษาไทย\r\n日本語",
+        L"mixed عربي text\n2", L"first\u2029second\nthird", L"\U0001F600 face\nW", L"WWWWWWWWWWWW\ni",
+    };
+    const UINT formats[] = {0, DT_SINGLELINE, DT_CENTER | DT_VCENTER, 0x806, DT_RIGHT | DT_SINGLELINE};
+    const float sizes[] = {11, 14, 24.5f};
+    for (int round = 0; round < 2; ++round)
+        for (const wchar_t* text : texts)
+            for (UINT format : formats)
+                for (float size : sizes) {
+                    SCOPED_TRACE(testing::Message() << "round " << round << ", format " << format << ", size " << size
+                                                    << ", text " << orlim::toNarrowString(text));
+                    const GxText t = gxTextCreate(LumFont{L"Segoe UI", size}, text, format);
+                    const auto whole = client::text::measureWhole(orlim::toNarrowString(text), size, format);
+                    EXPECT_EQ(t.GetWidth(), static_cast<float>(whole.width));
+                    EXPECT_EQ(t.GetHeight(), static_cast<float>(whole.height));
+                    EXPECT_EQ(t.GetLineCount(), std::max(1, whole.lines));
+                }
+}
+
+// A line measured at one size or in one language is measured again at another size (a font of
+// another size, as another DPI gives) or after the language changes (its fallback fonts come in
+// another order).
+TEST(TextTest, AnotherSizeOrLanguageMeasuresTheLineAgain) {
+    const std::wstring text = L"直角 骨 12:30";
+    const std::string utf8 = orlim::toNarrowString(text);
+    client::setUiLanguage(L"EN");
+    const float english = gxTextCreate(LumFont{L"Segoe UI", 12}, text).GetWidth();
+    EXPECT_EQ(english, static_cast<float>(client::text::measureWhole(utf8, 12, DT_SINGLELINE).width));
+    const float larger = gxTextCreate(LumFont{L"Segoe UI", 18}, text).GetWidth();
+    EXPECT_GT(larger, english);
+    EXPECT_EQ(larger, static_cast<float>(client::text::measureWhole(utf8, 18, DT_SINGLELINE).width));
+
+    client::setUiLanguage(L"JP");
+    const float japanese = gxTextCreate(LumFont{L"Segoe UI", 12}, text).GetWidth();
+#if !defined(_WIN32)
+    // Here the language picks the font for the ideographs; GDI takes each character from the first
+    // pinned font with a glyph for it, whatever the language.
+    EXPECT_NE(japanese, english) << "another font draws the ideographs";
+#endif
+    EXPECT_EQ(japanese, static_cast<float>(client::text::measureWhole(utf8, 12, DT_SINGLELINE).width));
+
+    client::setUiLanguage(L"EN");
+    EXPECT_EQ(gxTextCreate(LumFont{L"Segoe UI", 12}, text).GetWidth(), english);
 }
 
 TEST(TextTest, FontDescriptionsRoundTrip) {
@@ -158,6 +210,29 @@ TEST_F(StaticFitTest, AStaticWithoutEllipsisWidensToItsText) {
         }
         EXPECT_FLOAT_EQ(after.bottom - after.top, before.bottom - before.top);
     }
+}
+
+// A static that fits its text grows to each new text's widest line, whichever of its lines were
+// measured before in other texts.
+TEST_F(StaticFitTest, EachNewTextIsFittedByItsOwnLines) {
+    HWND view = make(res::kObjDetailView);
+    ASSERT_NE(view, nullptr);
+    HWND date = lumGetDlgItem(view, res::kObjDetailDate);
+    ASSERT_NE(date, nullptr);
+    const UINT format = client::lum::inspect(date)->textFormat;
+    const float size = lumGetFont(date).size;
+    const wchar_t* const texts[] = {L"Today", L"Today\nWednesday", L"Wednesday\nWednesday, 7 January",
+                                    L"Wednesday, 7 January 2026\nToday", L"Today\r\nWednesday, 7 January 2026, 10:32"};
+    const float designed = rect(date).right - rect(date).left;
+    for (const wchar_t* text : texts) {
+        SCOPED_TRACE(orlim::toNarrowString(text));
+        const float before = rect(date).right - rect(date).left;
+        lumSetWindowText(date, text);
+        const float needed =
+            std::ceil(static_cast<float>(client::text::measureWhole(orlim::toNarrowString(text), size, format).width));
+        EXPECT_FLOAT_EQ(rect(date).right - rect(date).left, std::max(before, needed));
+    }
+    EXPECT_GT(rect(date).right - rect(date).left, designed + 100) << "the texts widened it";
 }
 
 }  // namespace
