@@ -19,7 +19,6 @@
 #include <unordered_map>
 
 #include "client/host/uilanguage.h"
-#include "client/lum/pinnedfonts.h"
 #include "orlimutils/stringutils.h"
 
 namespace client::text {
@@ -277,8 +276,6 @@ Measured measureWhole(Shaper& s, std::string_view utf8, double size, unsigned fo
 
 }  // namespace
 
-std::vector<PinnedFont> pinnedFonts() { return {std::begin(kPinnedFonts), std::end(kPinnedFonts)}; }
-
 std::string checkFonts(const std::vector<PinnedFont>& fonts) {
     FT_Library library = nullptr;
     if (FT_Init_FreeType(&library) != 0) library = nullptr;
@@ -289,22 +286,6 @@ std::string checkFonts(const std::vector<PinnedFont>& fonts) {
     }
     if (library) FT_Done_FreeType(library);
     return problems;
-}
-
-const std::string& fontProblems() {
-    static const std::string problems = checkFonts(pinnedFonts());
-    return problems;
-}
-
-void requireFonts() {
-    const std::string& problems = fontProblems();
-    if (problems.empty()) return;
-    std::fprintf(stderr,
-                 "error: text is measured and drawn with pinned fonts, and they are not all here:\n%s"
-                 "./run installs them (apt-get install the packages named above).\n",
-                 problems.c_str());
-    std::fflush(stderr);
-    std::_Exit(2);
 }
 
 Measured measure(std::string_view utf8, double size, unsigned format, double wrapWidth) {

@@ -19,7 +19,6 @@
 
 #include "client/host/uilanguage.h"
 #include "client/lum/fonts.h"
-#include "client/lum/pinnedfonts.h"
 #include "orlimutils/stringutils.h"
 
 namespace client::text {
@@ -267,8 +266,6 @@ bool blank(wchar_t c) { return c == L' ' || c == L'\t'; }
 
 }  // namespace
 
-std::vector<PinnedFont> pinnedFonts() { return {std::begin(kPinnedFonts), std::end(kPinnedFonts)}; }
-
 std::string checkFonts(const std::vector<PinnedFont>& fonts) {
     std::string problems;
     for (const auto& f : fonts) {
@@ -276,22 +273,6 @@ std::string checkFonts(const std::vector<PinnedFont>& fonts) {
         if (!p.empty()) problems += p + "\n";
     }
     return problems;
-}
-
-const std::string& fontProblems() {
-    static const std::string problems = checkFonts(pinnedFonts());
-    return problems;
-}
-
-void requireFonts() {
-    const std::string& problems = fontProblems();
-    if (problems.empty()) return;
-    std::fprintf(stderr,
-                 "error: text is measured with pinned fonts, and they are not all here:\n%s"
-                 "./run installs them (apt-get install the packages named above).\n",
-                 problems.c_str());
-    std::fflush(stderr);
-    std::_Exit(2);
 }
 
 Measured measure(std::string_view utf8, double size, unsigned format, double wrapWidth) {
