@@ -11,7 +11,6 @@
 #include <unicode/udisplaycontext.h>
 
 #include <algorithm>
-#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -20,19 +19,6 @@
 #include "client/host/uilanguage.h"
 #include "client/utils/timeformat.h"
 #include "client/win/clock.h"
-
-namespace client {
-namespace {
-
-std::atomic<HourClock> g_hourClock{HourClock::Language};
-
-}  // namespace
-
-void setHourClock(HourClock clock) { g_hourClock = clock; }
-HourClock hourClock() { return g_hourClock; }
-void setUse24HourClock(bool on) { g_hourClock = on ? HourClock::TwentyFour : HourClock::Twelve; }
-
-}  // namespace client
 
 namespace {
 

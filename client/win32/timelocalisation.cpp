@@ -5,25 +5,11 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <atomic>
 
 #include "client/host/uilanguage.h"
 #include "client/utils/timeformat.h"
 #include "client/win/clock.h"
 #include "pluginutils/timelocalisation.h"
-
-namespace client {
-namespace {
-
-std::atomic<HourClock> g_hourClock{HourClock::Language};
-
-}  // namespace
-
-void setHourClock(HourClock clock) { g_hourClock = clock; }
-HourClock hourClock() { return g_hourClock; }
-void setUse24HourClock(bool on) { g_hourClock = on ? HourClock::TwentyFour : HourClock::Twelve; }
-
-}  // namespace client
 
 namespace {
 
