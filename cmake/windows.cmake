@@ -206,7 +206,8 @@ else()
     # ICU's texts: its words for yesterday in each language, Arabic-Indic digits, the Japanese
     # morning and afternoon before the time. The Windows client takes the system's locale data,
     # which names no relative day and writes those otherwise.
-    LEFT_OUT TimeTexts.EveryLanguageTheModuleShipsHasItsOwnTexts TimeTexts.GermanArabicAndJapaneseReadAsTheirReadersExpect
+    LEFT_OUT TimeTexts.EveryLanguageTheModuleShipsHasItsOwnTexts
+             TimeTexts.GermanArabicAndJapaneseReadAsTheirReadersExpect
              TimeTexts.TheClockSettingHoldsWhateverTheLanguage)
   ch_windows_test_program(concurrency SOURCES ${tests}/concurrency/avatarnotify_test.cpp
                           ${tests}/concurrency/recording_stress_test.cpp ${tests}/concurrency/refreshtimer_test.cpp)

@@ -2,7 +2,7 @@
 // own import table; its steered calls (the clock, local time, timer queues, key states, system
 // colours, the debugger switch) go to the stand-in's versions, as a loaded module's do through its
 // redirected imports, so that code runs on the time and state the tests set. All but the 64-bit tick
-// count: the module never asks for it, and the C++ runtime linked into the program waits on it.
+// count: the module's code never asks for it, and the C++ runtime linked into the program waits on it.
 #include <gtest/gtest.h>
 
 #include <windows.h>
