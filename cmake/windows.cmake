@@ -47,9 +47,19 @@ add_library(CallHistoryPlugin SHARED)
 foreach(dir plugin util tab panel item dialpad detailview resources)
   add_subdirectory(${dir})
 endforeach()
-ch_warnings(CallHistoryPlugin)
-target_include_directories(CallHistoryPlugin PRIVATE ${CH_PLATFORM_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
-target_compile_definitions(CallHistoryPlugin PRIVATE UNICODE _UNICODE)
+# The module's code is compiled once, for the DLL and for the test program that links it in
+# (pluginunit_tests); the DLL keeps its resource script.
+get_target_property(module_sources CallHistoryPlugin SOURCES)
+set(module_code ${module_sources})
+list(FILTER module_code EXCLUDE REGEX "\\.rc$")
+list(FILTER module_sources INCLUDE REGEX "\\.rc$")
+set_property(TARGET CallHistoryPlugin PROPERTY SOURCES ${module_sources})
+add_library(chwholemodule OBJECT ${module_code})
+ch_warnings(chwholemodule)
+target_include_directories(chwholemodule PRIVATE ${CH_PLATFORM_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+target_compile_definitions(chwholemodule PRIVATE UNICODE _UNICODE)
+target_link_libraries(chwholemodule PUBLIC orlimclient ${CH_SYSTEM_LIBRARIES})
+target_link_libraries(CallHistoryPlugin PRIVATE chwholemodule)
 set_target_properties(CallHistoryPlugin PROPERTIES PREFIX "" IMPORT_PREFIX "lib")
 target_link_libraries(CallHistoryPlugin PRIVATE orlimclient ${CH_SYSTEM_LIBRARIES})
 target_link_options(CallHistoryPlugin PRIVATE ${CH_WINDOWS_LINK} -Wl,--no-undefined)
@@ -213,14 +223,10 @@ else()
                           ${tests}/concurrency/recording_stress_test.cpp ${tests}/concurrency/refreshtimer_test.cpp)
 
   # The module's code linked into the test program itself, as on Linux: the whole module for the
-  # plug-in object's own operations (pluginunit), the row's code for the row objects (itemunit).
+  # plug-in object's own operations (pluginunit: chwholemodule, the DLL's own objects), the row's
+  # code for the row objects (itemunit).
   # That code calls the real system in a program; its steered calls are pointed at the stand-in's
   # in the program's own import table (tests/windows/steeredmodulecode.cpp).
-  get_target_property(module_sources CallHistoryPlugin SOURCES)
-  list(FILTER module_sources EXCLUDE REGEX "\\.rc$")
-  add_library(chwholemodule OBJECT ${module_sources})
-  ch_warnings(chwholemodule)
-  target_link_libraries(chwholemodule PUBLIC orlimclient ${CH_SYSTEM_LIBRARIES})
   # The module's resources go into the program's own: the program's image is the module's there
   # (tests/windows/programmodule.cpp).
   get_property(resource_script GLOBAL PROPERTY CH_RESOURCE_SCRIPT)
