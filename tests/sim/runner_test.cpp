@@ -341,7 +341,14 @@ TEST(ChsimDemo, RunsToItsEndAndWritesItsSnapshots) {
     chsim::RunOptions options;
     options.database = (dir.path() / "history.sqlite").string();
     options.outputDir = dir.path();
-    ScriptRun run = runScript(chsim::demoScript(), options);
+    // The demo's clock starts at an afternoon instead of the system's time: the second run's clock
+    // goes hours past the first run's calls, which must stay on the same day whenever this runs.
+    std::string script = chsim::demoScript();
+    const std::string clock = "clock system after-history=3h15m";
+    const auto at = script.find(clock);
+    ASSERT_NE(at, std::string::npos) << "the demo sets its clock as this test expects";
+    script.replace(at, clock.size(), "clock 2026-01-07T14:00 after-history=3h15m");
+    ScriptRun run = runScript(script, options);
     ASSERT_EQ(run.code, chsim::kRunPassed) << run.err;
     for (const char* name :
          {"recents.png", "recents-filter.png", "recents-missed.png", "recents-selected.png", "recents-dialpad.png"}) {
@@ -360,7 +367,7 @@ TEST(ChsimDemo, RunsToItsEndAndWritesItsSnapshots) {
 
     // The calls were recorded in the history file: the next demo shows them too, its own calls after
     // them, so the list still reads newest first.
-    ScriptRun again = runScript(chsim::demoScript(), options);
+    ScriptRun again = runScript(script, options);
     ASSERT_EQ(again.code, chsim::kRunPassed) << again.err;
     EXPECT_NE(again.out.find("list: 24 rows"), std::string::npos);
     const auto firstRows = listedRows(run.out), secondRows = listedRows(again.out);
