@@ -47,9 +47,19 @@ add_library(CallHistoryPlugin SHARED)
 foreach(dir plugin util tab panel item dialpad detailview resources)
   add_subdirectory(${dir})
 endforeach()
-ch_warnings(CallHistoryPlugin)
-target_include_directories(CallHistoryPlugin PRIVATE ${CH_PLATFORM_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
-target_compile_definitions(CallHistoryPlugin PRIVATE UNICODE _UNICODE)
+# The module's code is compiled once, for the DLL and for the test program that links it in
+# (pluginunit_tests); the DLL keeps its resource script.
+get_target_property(module_sources CallHistoryPlugin SOURCES)
+set(module_code ${module_sources})
+list(FILTER module_code EXCLUDE REGEX "\\.rc$")
+list(FILTER module_sources INCLUDE REGEX "\\.rc$")
+set_property(TARGET CallHistoryPlugin PROPERTY SOURCES ${module_sources})
+add_library(chwholemodule OBJECT ${module_code})
+ch_warnings(chwholemodule)
+target_include_directories(chwholemodule PRIVATE ${CH_PLATFORM_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+target_compile_definitions(chwholemodule PRIVATE UNICODE _UNICODE)
+target_link_libraries(chwholemodule PUBLIC orlimclient ${CH_SYSTEM_LIBRARIES})
+target_link_libraries(CallHistoryPlugin PRIVATE chwholemodule)
 set_target_properties(CallHistoryPlugin PROPERTIES PREFIX "" IMPORT_PREFIX "lib")
 target_link_libraries(CallHistoryPlugin PRIVATE orlimclient ${CH_SYSTEM_LIBRARIES})
 target_link_options(CallHistoryPlugin PRIVATE ${CH_WINDOWS_LINK} -Wl,--no-undefined)
@@ -173,16 +183,66 @@ else()
   target_compile_definitions(chtestsupport PUBLIC CH_MODULE_PATH="$<TARGET_FILE:CallHistoryPlugin>"
                              CH_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
   add_dependencies(chtestsupport CallHistoryPlugin chdialsounds)
-  foreach(folder IN LISTS CH_WINDOWS_TEST_FOLDERS)
-    file(GLOB sources CONFIGURE_DEPENDS ${tests}/${folder}/*_test.cpp)
+  # One program for a test folder, named and labelled as on Linux: ch_windows_test_program(folder
+  # SOURCES ... [LIBRARIES ...] [LEFT_OUT test ...]), LEFT_OUT naming the single tests that cannot
+  # run under wine.
+  function(ch_windows_test_program folder)
+    cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;LIBRARIES;LEFT_OUT")
+    set(filter "*")
+    if(arg_LEFT_OUT)
+      list(JOIN arg_LEFT_OUT ":" left_out)
+      set(filter "-${left_out}")
+    endif()
     set(target ${folder}_tests)
-    add_executable(${target} ${sources})
+    add_executable(${target} ${arg_SOURCES})
     ch_warnings(${target})
     set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
-    target_link_libraries(${target} PRIVATE chtestsupport gtest_main)
+    target_link_libraries(${target} PRIVATE ${arg_LIBRARIES} chtestsupport gtest_main)
     target_link_options(${target} PRIVATE ${CH_WINDOWS_LINK})
     # Each test takes well under a second: a test that hangs ends within a minute, not the run.
-    gtest_discover_tests(${target} TEST_PREFIX "${folder}." DISCOVERY_TIMEOUT 120
+    gtest_discover_tests(${target} TEST_PREFIX "${folder}." TEST_FILTER "${filter}" DISCOVERY_TIMEOUT 120
                          PROPERTIES LABELS "${folder}" TIMEOUT 60)
+  endfunction()
+  foreach(folder IN LISTS CH_WINDOWS_TEST_FOLDERS)
+    file(GLOB sources CONFIGURE_DEPENDS ${tests}/${folder}/*_test.cpp)
+    ch_windows_test_program(${folder} SOURCES ${sources})
   endforeach()
+
+  # The client's and the concurrency tests that boot the whole stand-in client. Left on Linux:
+  # client/windows_test (it tests the POSIX stand-ins of the Windows calls themselves) and
+  # client/historyfaults_test (a second process by posix_spawn, POSIX file modes, SIGKILL).
+  ch_windows_test_program(client SOURCES ${tests}/client/contactdirectory_test.cpp ${tests}/client/hostlevels_test.cpp
+                          ${tests}/client/timetexts_test.cpp
+    # ICU's texts: its words for yesterday in each language, Arabic-Indic digits, the Japanese
+    # morning and afternoon before the time. The Windows client takes the system's locale data,
+    # which names no relative day and writes those otherwise.
+    LEFT_OUT TimeTexts.EveryLanguageTheModuleShipsHasItsOwnTexts
+             TimeTexts.GermanArabicAndJapaneseReadAsTheirReadersExpect
+             TimeTexts.TheClockSettingHoldsWhateverTheLanguage)
+  ch_windows_test_program(concurrency SOURCES ${tests}/concurrency/avatarnotify_test.cpp
+                          ${tests}/concurrency/recording_stress_test.cpp ${tests}/concurrency/refreshtimer_test.cpp)
+
+  # The module's code linked into the test program itself, as on Linux: the whole module for the
+  # plug-in object's own operations (pluginunit: chwholemodule, the DLL's own objects), the row's
+  # code for the row objects (itemunit).
+  # That code calls the real system in a program; its steered calls are pointed at the stand-in's
+  # in the program's own import table (tests/windows/steeredmodulecode.cpp).
+  # The module's resources go into the program's own: the program's image is the module's there
+  # (tests/windows/programmodule.cpp).
+  get_property(resource_script GLOBAL PROPERTY CH_RESOURCE_SCRIPT)
+  get_property(resource_inputs GLOBAL PROPERTY CH_RESOURCE_INPUTS)
+  set_source_files_properties(${resource_script} PROPERTIES OBJECT_DEPENDS "${resource_inputs}")
+  file(GLOB sources CONFIGURE_DEPENDS ${tests}/pluginunit/*_test.cpp)
+  ch_windows_test_program(pluginunit SOURCES ${sources} ${resource_script} ${tests}/windows/programmodule.cpp
+                          ${tests}/windows/steeredmodulecode.cpp LIBRARIES chwholemodule)
+
+  file(GLOB item_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/item/*.cpp)
+  add_library(chitemunits STATIC ${item_sources} ${CMAKE_CURRENT_SOURCE_DIR}/panel/callhistorylistctrlview.cpp
+              ${tests}/itemunit/tabmanagerstub.cpp ${CMAKE_CURRENT_SOURCE_DIR}/plugin/log.cpp
+              ${CMAKE_CURRENT_SOURCE_DIR}/plugin/globals.cpp)
+  ch_warnings(chitemunits)
+  target_link_libraries(chitemunits PUBLIC orlimclient ${CH_SYSTEM_LIBRARIES})
+  # Its unit tests of the display text run in windows_unit_tests.
+  ch_windows_test_program(itemunit SOURCES ${tests}/itemunit/rowrecord_test.cpp ${tests}/windows/steeredmodulecode.cpp
+                          LIBRARIES chitemunits)
 endif()

@@ -69,8 +69,10 @@ bool languageUses24(const std::wstring& locale) {
 std::wstring TimeLocalisation::ConvertDateTimeToWString(std::int64_t time, bool* outFlag, bool) {
     const auto& steered = client::Clock::instance();
     const std::int64_t offset = std::int64_t(steered.utcOffsetMinutes()) * 60;
-    const std::int64_t local = std::clamp(time + offset, kEarliest, kLatest);
-    const std::int64_t nowLocal = std::clamp(steered.nowSeconds() + offset, kEarliest, kLatest);
+    // Clamped before the zone's offset is added (an extreme time plus the offset overflows), and
+    // kept from falling before where SYSTEMTIME starts after it.
+    const std::int64_t local = std::max(std::clamp(time, kEarliest, kLatest) + offset, kEarliest);
+    const std::int64_t nowLocal = std::max(std::clamp(steered.nowSeconds(), kEarliest, kLatest) + offset, kEarliest);
     const std::int64_t day = floorDiv(local, kDay);
     const std::int64_t daysAgo = floorDiv(nowLocal, kDay) - day;
     if (outFlag) *outFlag = daysAgo == 0;

@@ -2,8 +2,8 @@
 // in the client's local time (its clock and time zone), and the clock setting picks 12 or 24 hours.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <climits>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -21,14 +21,9 @@ namespace {
 
 // Seconds since the epoch of a UTC wall-clock time.
 std::int64_t utc(int year, int month, int day, int hour, int minute, int second = 0) {
-    std::tm t{};
-    t.tm_year = year - 1900;
-    t.tm_mon = month - 1;
-    t.tm_mday = day;
-    t.tm_hour = hour;
-    t.tm_min = minute;
-    t.tm_sec = second;
-    return timegm(&t);
+    using namespace std::chrono;
+    const sys_days date = std::chrono::year{year} / static_cast<unsigned>(month) / static_cast<unsigned>(day);
+    return date.time_since_epoch().count() * 86'400LL + hour * 3'600 + minute * 60 + second;
 }
 
 class TimeTexts : public ::testing::Test {
