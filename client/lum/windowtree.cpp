@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <functional>
 
 #include "client/lum/liststate.h"
 #include "client/record/transcript.h"
@@ -14,6 +15,9 @@ namespace detail {
 HWND Table::allocate() {
     std::uint32_t index;
     if (!free.empty()) {
+        // The lowest free slot: windows made after a long list went, or after every other row of
+        // it went, sit close together in the table again instead of across all it ever held.
+        std::pop_heap(free.begin(), free.end(), std::greater<>());
         index = free.back();
         free.pop_back();
         // A freed record is blanked when it is taken again, not when it is freed: the new window
@@ -48,6 +52,7 @@ void Table::release(HWND handle) {
     liveGeneration[index] = 0;
     if (++generation[index] == 0) generation[index] = 1;
     free.push_back(index);
+    std::push_heap(free.begin(), free.end(), std::greater<>());
     --live;
 }
 
@@ -241,6 +246,29 @@ void sendDestroy(HWND handle, std::vector<HWND>& reached) {
 }
 }  // namespace
 
+namespace {
+// The windows one teardown reached, in a buffer kept for the next: a list's rows go one after the
+// other, each a handful of windows, and a handler may destroy another tree in the middle of one.
+std::vector<std::vector<HWND>> g_spareReached;
+constexpr std::size_t kKeptReached = 256;  // a larger buffer (a whole panel's windows) goes
+
+struct Reached {
+    std::vector<HWND> windows;
+    Reached() {
+        if (g_spareReached.empty()) return;
+        windows = std::move(g_spareReached.back());
+        g_spareReached.pop_back();
+    }
+    ~Reached() {
+        if (windows.capacity() > kKeptReached) return;
+        windows.clear();
+        g_spareReached.push_back(std::move(windows));
+    }
+    Reached(const Reached&) = delete;
+    Reached& operator=(const Reached&) = delete;
+};
+}  // namespace
+
 bool destroyTree(HWND root) {
     Window* r = win(root);
     if (!r || r->destroying) return false;
@@ -253,8 +281,8 @@ bool destroyTree(HWND root) {
         g_popup = {};
         record("lum.popup.close", {{"popup", describe(popup)}, {"reason", "destroyed"}});
     }
-    std::vector<HWND> all;
-    if (const Window* still = win(root)) all.reserve(still->childCount + 1);
+    Reached reached;
+    std::vector<HWND>& all = reached.windows;
     sendDestroy(root, all);
     for (auto it = all.rbegin(); it != all.rend(); ++it) {
         Window* w = win(*it);

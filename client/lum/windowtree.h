@@ -103,7 +103,7 @@ struct Table {
     std::vector<std::unique_ptr<Slot[]>> chunks;
     std::vector<std::uint32_t> liveGeneration;  // per slot: its window's generation, 0 while free
     std::vector<std::uint32_t> generation;      // per slot: the generation of its next window
-    std::vector<std::uint32_t> free;
+    std::vector<std::uint32_t> free;            // a min-heap of the free slots
     std::size_t live = 0;
 
     std::uint32_t made() const { return static_cast<std::uint32_t>(liveGeneration.size()); }

@@ -110,8 +110,8 @@ TEST_F(ContactDirectoryTest, ACopyIsAnotherContactWithItsOwnNotifiers) {
     ContactData copy(*original);
     EXPECT_EQ(copy.displayName, "Ada");
     EXPECT_EQ(copy.photo, original->photo);
-    EXPECT_NE(copy.displayNameChanged, original->displayNameChanged);
-    EXPECT_NE(copy.photoChanged, original->photoChanged);
+    EXPECT_NE(copy.displayNameChanged.get(), original->displayNameChanged.get());
+    EXPECT_NE(copy.photoChanged.get(), original->photoChanged.get());
 }
 
 }  // namespace
