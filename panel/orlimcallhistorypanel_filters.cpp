@@ -167,7 +167,7 @@ void OrlimCallHistoryPanel::ApplyFilters(bool refresh) {
                     if (MatchesFilters(slot)) {
                         ++m_passingRows;
                     } else if (slot.shown) {
-                        slot.row->ShowWindow(FALSE);
+                        lumShowWindow(slot.window, FALSE);
                         slot.shown = false;
                     }
                 }
@@ -183,14 +183,15 @@ void OrlimCallHistoryPanel::ApplyFilters(bool refresh) {
         m_refreshEra = timeTexts;
         if (++m_refreshStamp == 0) ++m_refreshStamp;  // 0 stays "never refreshed"
     }
-    // Showing or hiding a row that already is so changes nothing: such rows are not asked to.
+    // Showing or hiding a row that already is so changes nothing: such rows are not asked to. The
+    // others are shown and hidden through the slot's window, not the row object.
     m_rows.forEach([&](RowList::Slot& slot) {
         slot.unfiltered = false;
         OrlimCallHistoryItem* row = slot.row;
         if (!row || !lumIsWindow(slot.window)) return;
         if (!MatchesFilters(slot)) {
             if (slot.shown) {
-                row->ShowWindow(FALSE);
+                lumShowWindow(slot.window, FALSE);
                 slot.shown = false;
             }
             return;
@@ -205,7 +206,7 @@ void OrlimCallHistoryPanel::ApplyFilters(bool refresh) {
                 slot.refreshed = m_refreshStamp;
             }
             if (!slot.shown) {
-                row->ShowWindow(TRUE);
+                lumShowWindow(slot.window, TRUE);
                 slot.shown = true;
             }
         }

@@ -93,6 +93,7 @@ std::vector<HWND> CLumListCtrlView::State::itemList() const {
 }
 
 void CLumListCtrlView::State::link(Window& item, HWND before) {
+    placedOrder.clear();
     Window* next = itemWindow(before);
     Window* prev = next ? win(next->itemPrev) : win(last);
     item.itemOf = this;
@@ -123,6 +124,7 @@ void CLumListCtrlView::State::link(Window& item, HWND before) {
 }
 
 void CLumListCtrlView::State::unlink(Window& item) {
+    placedOrder.clear();
     if (cursor == item.handle) {
         if (item.itemNext) {
             cursor = item.itemNext;
@@ -172,12 +174,24 @@ void CLumListCtrlView::State::settle(bool place) {
 void CLumListCtrlView::State::placeItems() {
     placeDirty = false;
     float y = 0;
-    placedOrder.clear();
-    forEachItem([&](Window& w) {
+    auto place = [&](Window& w) {
         w.x = 0;
         w.y = y - scrollPos;
         if (w.style & WS_VISIBLE) y += w.h;
-    });
+    };
+    if (placedOrder.size() == count) {
+        // The order is known: the items' records are read from an array, not one after the other
+        // along the chain, which a long list's placing after each show or hide would wait on.
+        for (HWND h : placedOrder)
+            if (Window* w = win(h)) place(*w);
+    } else {
+        placedOrder.clear();
+        placedOrder.reserve(count);
+        forEachItem([&](Window& w) {
+            placedOrder.push_back(w.handle);
+            place(w);
+        });
+    }
     // The running sum must have seen every change of an item's room.
     assert(std::fabs(heightSum - static_cast<double>(y)) < 0.5);
     heightSum = y;

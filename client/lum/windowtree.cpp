@@ -23,7 +23,7 @@ HWND Table::allocate() {
         // A freed record is blanked when it is taken again, not when it is freed: the new window
         // writes it anyway. Its subclass chain keeps its buffer: rows come and go by the thousand.
         Window& w = at(index).window;
-        std::vector<LumDelegate> chain = std::move(w.chain);
+        DelegateChain chain = std::move(w.chain);
         w = Window{};
         w.chain = std::move(chain);
     } else {
@@ -327,7 +327,7 @@ LRESULT dispatch(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool* 
     LumDelegate* chain = inlineCopy;
     std::size_t count = w->chain.size();
     if (count > 6) {
-        heapCopy = w->chain;
+        heapCopy.assign(w->chain.begin(), w->chain.end());
         chain = heapCopy.data();
     } else {
         std::copy(w->chain.begin(), w->chain.end(), inlineCopy);
@@ -477,18 +477,25 @@ void restack(HWND parent) {
     });
 }
 
-void setVisible(Window& window, bool visible) {
+void setVisible(Window& window, bool visible) { setVisible(window.handle, window, visible); }
+
+void setVisible(HWND handle, Window& window, bool visible) {
     bool was = (window.style & WS_VISIBLE) != 0;
     if (was == visible) return;
     if (visible) window.style |= WS_VISIBLE;
     else window.style &= ~WS_VISIBLE;
+    // An item's parent is the window its list makes items in: a list's showing and hiding of its
+    // items reads no more of their records than the style, size and list.
+    HWND parent;
     if (CLumListCtrlView::State* list = window.itemOf) {
         const float room = window.h;
         list->roomChanged(visible ? 0 : room, visible ? room : 0);
         markItemsMoved(list);
+        parent = list->itemHost ? list->itemHost : window.parent;
+    } else {
+        parent = window.parent;
     }
-    restack(window.parent);
-    HWND handle = window.handle;
+    restack(parent);
     if (!visible && g_focus && isAncestorOrSelf(handle, g_focus)) setFocusWindow(nullptr);
     dispatch(handle, WM_SHOWWINDOW, visible ? TRUE : FALSE, 0);
 }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "client/lum/resourcemodel.h"
@@ -38,8 +39,55 @@ struct WindowExtra {
     std::wstring name;  // native windows
 };
 
+// A window's subclass chain, oldest first. Most windows have no handler or one: that one is kept in
+// the record itself, so a message to such a window reads no other memory. Two or more live in a
+// buffer, which clear() keeps for the record's next window.
+class DelegateChain {
+public:
+    const LumDelegate* begin() const { return m_more.empty() ? &m_one : m_more.data(); }
+    const LumDelegate* end() const { return begin() + size(); }
+    std::size_t size() const { return m_more.empty() ? (m_one.process ? 1 : 0) : m_more.size(); }
+    bool empty() const { return m_more.empty() && !m_one.process; }
+    void push_back(const LumDelegate& delegate) {
+        if (empty()) {
+            m_one = delegate;
+            return;
+        }
+        if (m_more.empty()) {
+            m_more.push_back(m_one);
+            m_one = LumDelegate{};
+        }
+        m_more.push_back(delegate);
+    }
+    void erase(const LumDelegate* at) {
+        eraseIf([at](const LumDelegate& d) { return &d == at; });
+    }
+    template <class P>
+    void eraseIf(P&& remove) {
+        if (m_more.empty()) {
+            if (m_one.process && remove(std::as_const(m_one))) m_one = LumDelegate{};
+            return;
+        }
+        std::erase_if(m_more, [&](const LumDelegate& d) { return remove(d); });
+        if (m_more.size() == 1) {
+            m_one = m_more.front();
+            m_more.clear();
+        }
+    }
+    void clear() {
+        m_one = LumDelegate{};
+        m_more.clear();
+    }
+
+private:
+    LumDelegate m_one;               // the only one, while m_more is empty
+    std::vector<LumDelegate> m_more;  // every one, when there are two or more
+};
+
 // Laid out by use (a record is four cache lines): what walks over the tree, look-ups by id and a
-// teardown read comes first, in the first line; what lists and the teardown read, in the second.
+// teardown read comes first, in the first line; the subclass chain and the list a window belongs
+// to, which every message and the teardown read, in the second; the place, size and style, which
+// laying out a list and showing or hiding an item read, with the item's neighbours in the third.
 struct Window {
     HWND handle = nullptr;
     HWND parent = nullptr;
@@ -53,32 +101,33 @@ struct Window {
     bool destroying = false;
     UINT objectId = 0;
     UINT ctrlId = 0;
-    DWORD style = 0;
 
-    CLumListCtrlView::State* itemOf = nullptr;  // an item root of that list
-    std::vector<LumDelegate> chain;             // oldest first
+    DelegateChain chain;
     CLumListCtrlView::State* listOf = nullptr;  // the list's own window
     CLumListCtrlView::State* hostOf = nullptr;  // the window the list makes its items in
-    std::shared_ptr<const ResourceModel> model;
+    CLumListCtrlView::State* itemOf = nullptr;  // an item root of that list
 
     HWND lastChild = nullptr;
     HWND itemPrev = nullptr;                    // the neighbouring items of that list, in list order
     HWND itemNext = nullptr;
     std::int64_t itemKey = 0;                   // grows along the list: tells which of two items comes first
-    CListItem* itemObject = nullptr;            // the item's object (the list holds its reference)
-    std::size_t childCount = 0;
     float x = 0;  // from the parent's origin (elements), the parent's client (natives) or the screen (pixels)
     float y = 0;
     float w = 0;
     float h = 0;
+    DWORD style = 0;
     DWORD exStyle = 0;
     UINT dpi = 96;
     float laidW = 0;  // the size the children were last arranged for
+
+    std::shared_ptr<const ResourceModel> model;
+    std::size_t childCount = 0;
     float laidH = 0;
     float contentBottom = 0;  // the lowest bottom edge of the children made in it
     const Entry* entry = nullptr;
     HINSTANCE module = nullptr;
     LONG_PTR tag = 0;
+    CListItem* itemObject = nullptr;            // the item's object (the list holds its reference)
 
     WindowExtra& ext() {
         if (!extra) extra = std::make_unique<WindowExtra>();
@@ -188,6 +237,7 @@ POINTF screenOrigin(HWND window);
 POINTF toScreen(HWND native, POINTF point);
 bool isVisible(const Window& window);       // itself and every ancestor
 void setVisible(Window& window, bool visible);
+void setVisible(HWND handle, Window& window, bool visible);  // `window` is the record of `handle`
 // Stacks the children of a vertical-flow window top-down again (see Entry::verticalFlow).
 void restack(HWND parent);
 HWND windowAt(HWND native, POINTF point);   // the deepest visible window under the point (units)
