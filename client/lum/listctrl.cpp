@@ -470,7 +470,7 @@ HWND CLumListCtrlView::InsertItem(const LumListItemInfo& info, int index, BOOL) 
         return nullptr;
     }
     HWND before = index >= 0 ? s.itemAt(static_cast<std::size_t>(index)) : nullptr;
-    HWND root = buildTree(container->model, *entry, s.itemHost, POINTF{0, 0});
+    HWND root = buildTree(container->model, *entry, s.itemHost, POINTF{0, 0}, true);
     Window* w = win(root);
     if (info.height > 0) w->h = info.height;
     // Items are as wide as the window they are made in; their insides follow before anyone looks.

@@ -12,27 +12,29 @@
 namespace client::lum {
 namespace detail {
 
-HWND Table::allocate() {
-    std::uint32_t index;
-    if (!free.empty()) {
-        // The lowest free slot: windows made after a long list went, or after every other row of
-        // it went, sit close together in the table again instead of across all it ever held.
-        std::pop_heap(free.begin(), free.end(), std::greater<>());
-        index = free.back();
-        free.pop_back();
-        // A freed record is blanked when it is taken again, not when it is freed: the new window
-        // writes it anyway. Its subclass chain keeps its buffer: rows come and go by the thousand.
-        Window& w = at(index).window;
-        DelegateChain chain = std::move(w.chain);
-        w = Window{};
-        w.chain = std::move(chain);
-    } else {
-        index = made();
-        liveGeneration.push_back(0);
-        generation.push_back(1);
-        if ((index >> kChunkBits) >= chunks.size()) chunks.push_back(std::make_unique<Slot[]>(kChunkSize));
+HWND Table::allocate(Pool pool) {
+    auto& heap = free[static_cast<std::size_t>(pool)];
+    if (heap.empty()) {
+        // A chunk of the pool's own: its slots, in ascending order, are a min-heap already.
+        const auto base = static_cast<std::uint32_t>(chunks.size() * kChunkSize);
+        chunks.push_back(std::make_unique<Slot[]>(kChunkSize));
+        chunkPool.push_back(pool);
+        liveGeneration.resize(base + kChunkSize, 0);
+        generation.resize(base + kChunkSize, 1);
+        heap.resize(kChunkSize);
+        for (std::uint32_t i = 0; i < kChunkSize; ++i) heap[i] = base + i;
     }
+    // The lowest free slot: windows made after a long list went, or after every other row of it
+    // went, sit close together in the table again instead of across all it ever held.
+    std::pop_heap(heap.begin(), heap.end(), std::greater<>());
+    const std::uint32_t index = heap.back();
+    heap.pop_back();
+    // A freed record is blanked when it is taken again, not when it is freed: the new window
+    // writes it anyway. Its subclass chain keeps its buffer: rows come and go by the thousand.
     Slot& slot = at(index);
+    DelegateChain chain = std::move(slot.window.chain);
+    slot.window = Window{};
+    slot.window.chain = std::move(chain);
     liveGeneration[index] = generation[index];
     ++live;
     auto value = (static_cast<std::uint64_t>(generation[index]) << 32) | (std::uint64_t(index) + 1);
@@ -51,8 +53,9 @@ void Table::release(HWND handle) {
     slot.window.chain.clear();
     liveGeneration[index] = 0;
     if (++generation[index] == 0) generation[index] = 1;
-    free.push_back(index);
-    std::push_heap(free.begin(), free.end(), std::greater<>());
+    auto& heap = free[static_cast<std::size_t>(chunkPool[index >> kChunkBits])];
+    heap.push_back(index);
+    std::push_heap(heap.begin(), heap.end(), std::greater<>());
     --live;
 }
 
@@ -94,8 +97,8 @@ void unlink(Window& child) {
 }
 
 HWND makeWindow(const std::shared_ptr<const ResourceModel>& model, const Entry& entry, HWND parent, float x,
-                float y) {
-    HWND handle = table().allocate();
+                float y, detail::Pool pool = detail::Pool::Windows) {
+    HWND handle = table().allocate(pool);
     Window& w = *win(handle);
     w.model = model;
     w.entry = &entry;
@@ -128,7 +131,7 @@ void buildChildren(const std::shared_ptr<const ResourceModel>& model, const Entr
 std::size_t liveWindowCount() { return table().live; }
 
 HWND buildTree(const std::shared_ptr<const ResourceModel>& model, const Entry& entry, HWND parent,
-               std::optional<POINTF> position) {
+               std::optional<POINTF> position, bool listItem) {
     float x = 0, y = 0;
     if (position) {
         x = position->x;
@@ -143,7 +146,7 @@ HWND buildTree(const std::shared_ptr<const ResourceModel>& model, const Entry& e
         if (Window* p = win(parent); p && p->entry && entry.parent && p->objectId == entry.parent->number)
             y = p->contentBottom;
     }
-    HWND root = makeWindow(model, entry, parent, x, y);
+    HWND root = makeWindow(model, entry, parent, x, y, listItem ? detail::Pool::ListItems : detail::Pool::Windows);
     buildChildren(model, entry, root);
     fitButtonsToText(root);
     return root;

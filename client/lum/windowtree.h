@@ -148,11 +148,16 @@ struct alignas(64) Slot {
 constexpr std::uint32_t kChunkBits = 8;
 constexpr std::uint32_t kChunkSize = 1u << kChunkBits;
 
+// Items of lists have chunks of their own: a list's item roots, which showing, hiding and placing
+// items read one after the other, then lie side by side instead of among their children.
+enum class Pool : std::uint8_t { Windows, ListItems };
+
 struct Table {
     std::vector<std::unique_ptr<Slot[]>> chunks;
+    std::vector<Pool> chunkPool;                // per chunk
     std::vector<std::uint32_t> liveGeneration;  // per slot: its window's generation, 0 while free
     std::vector<std::uint32_t> generation;      // per slot: the generation of its next window
-    std::vector<std::uint32_t> free;            // a min-heap of the free slots
+    std::vector<std::uint32_t> free[2];         // per pool, a min-heap of its free slots
     std::size_t live = 0;
 
     std::uint32_t made() const { return static_cast<std::uint32_t>(liveGeneration.size()); }
@@ -167,7 +172,7 @@ struct Table {
         if (index >= made() || generation == 0 || liveGeneration[index] != generation) return nullptr;
         return &at(index).window;
     }
-    HWND allocate();
+    HWND allocate(Pool pool = Pool::Windows);
     void release(HWND handle);
 };
 
@@ -183,8 +188,9 @@ std::size_t liveWindowCount();
 
 // Makes the windows of `entry` and everything under it below `parent` (no messages yet). The root
 // goes to `position` in the parent's coordinates, or to its design place when none is given.
+// `listItem`: the root is an item a list makes.
 HWND buildTree(const std::shared_ptr<const ResourceModel>& model, const Entry& entry, HWND parent,
-               std::optional<POINTF> position = std::nullopt);
+               std::optional<POINTF> position = std::nullopt, bool listItem = false);
 // Attaches `factory` to the root, then sends WM_CREATE to the root and every window under it.
 void announceTree(HWND root, ILumWindowFactory* factory);
 HWND createNativeWindow(const std::wstring& name, RECTF rect, HWND parent, bool popup);
