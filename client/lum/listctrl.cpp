@@ -171,6 +171,16 @@ void CLumListCtrlView::State::settle(bool place) {
     if (place && placeDirty) placeItems();
 }
 
+namespace {
+void prefetchForWrite(const void* address) {
+#if defined(__GNUC__) || defined(__clang__)
+    __builtin_prefetch(address, 1, 3);
+#else
+    (void)address;
+#endif
+}
+}  // namespace
+
 void CLumListCtrlView::State::placeItems() {
     placeDirty = false;
     float y = 0;
@@ -181,9 +191,15 @@ void CLumListCtrlView::State::placeItems() {
     };
     if (placedOrder.size() == count) {
         // The order is known: the items' records are read from an array, not one after the other
-        // along the chain, which a long list's placing after each show or hide would wait on.
-        for (HWND h : placedOrder)
-            if (Window* w = win(h)) place(*w);
+        // along the chain, which a long list's placing after each show or hide would wait on, and
+        // asked for a few items ahead.
+        constexpr std::size_t kAhead = 8;
+        const std::size_t n = placedOrder.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            if (i + kAhead < n)
+                if (const Window* ahead = win(placedOrder[i + kAhead])) prefetchForWrite(&ahead->x);
+            if (Window* w = win(placedOrder[i])) place(*w);
+        }
     } else {
         placedOrder.clear();
         placedOrder.reserve(count);
