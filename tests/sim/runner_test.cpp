@@ -341,7 +341,14 @@ TEST(ChsimDemo, RunsToItsEndAndWritesItsSnapshots) {
     chsim::RunOptions options;
     options.database = (dir.path() / "history.sqlite").string();
     options.outputDir = dir.path();
-    ScriptRun run = runScript(chsim::demoScript(), options);
+    // The demo at noon rather than at this computer's time: the second run's clock goes 3h15m past
+    // the first run's calls, which after 20:45 would be the next day and its rows' times "Yesterday".
+    std::string script = chsim::demoScript();
+    const std::string systemClock = "clock system after-history=3h15m";
+    const auto at = script.find(systemClock);
+    ASSERT_NE(at, std::string::npos);
+    script.replace(at, systemClock.size(), "clock 2026-01-05T12:00 after-history=3h15m");
+    ScriptRun run = runScript(script, options);
     ASSERT_EQ(run.code, chsim::kRunPassed) << run.err;
     for (const char* name :
          {"recents.png", "recents-filter.png", "recents-missed.png", "recents-selected.png", "recents-dialpad.png"}) {
@@ -360,7 +367,7 @@ TEST(ChsimDemo, RunsToItsEndAndWritesItsSnapshots) {
 
     // The calls were recorded in the history file: the next demo shows them too, its own calls after
     // them, so the list still reads newest first.
-    ScriptRun again = runScript(chsim::demoScript(), options);
+    ScriptRun again = runScript(script, options);
     ASSERT_EQ(again.code, chsim::kRunPassed) << again.err;
     EXPECT_NE(again.out.find("list: 24 rows"), std::string::npos);
     const auto firstRows = listedRows(run.out), secondRows = listedRows(again.out);
