@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
-#include <functional>
 
 #include "client/lum/liststate.h"
 #include "client/record/transcript.h"
@@ -13,22 +12,17 @@ namespace client::lum {
 namespace detail {
 
 HWND Table::allocate(Pool pool) {
-    auto& heap = free[static_cast<std::size_t>(pool)];
-    if (heap.empty()) {
-        // A chunk of the pool's own: its slots, in ascending order, are a min-heap already.
+    FreeSlots& slots = free[static_cast<std::size_t>(pool)];
+    if (slots.empty()) {
+        // A chunk of the pool's own.
         const auto base = static_cast<std::uint32_t>(chunks.size() * kChunkSize);
         chunks.push_back(std::make_unique<Slot[]>(kChunkSize));
         chunkPool.push_back(pool);
         liveGeneration.resize(base + kChunkSize, 0);
         generation.resize(base + kChunkSize, 1);
-        heap.resize(kChunkSize);
-        for (std::uint32_t i = 0; i < kChunkSize; ++i) heap[i] = base + i;
+        slots.addRange(base, kChunkSize);
     }
-    // The lowest free slot: windows made after a long list went, or after every other row of it
-    // went, sit close together in the table again instead of across all it ever held.
-    std::pop_heap(heap.begin(), heap.end(), std::greater<>());
-    const std::uint32_t index = heap.back();
-    heap.pop_back();
+    const std::uint32_t index = slots.takeLowest();
     // A freed record is blanked when it is taken again, not when it is freed: the new window
     // writes it anyway. Its subclass chain keeps its buffer: rows come and go by the thousand.
     Slot& slot = at(index);
@@ -53,9 +47,7 @@ void Table::release(HWND handle) {
     slot.window.chain.clear();
     liveGeneration[index] = 0;
     if (++generation[index] == 0) generation[index] = 1;
-    auto& heap = free[static_cast<std::size_t>(chunkPool[index >> kChunkBits])];
-    heap.push_back(index);
-    std::push_heap(heap.begin(), heap.end(), std::greater<>());
+    free[static_cast<std::size_t>(chunkPool[index >> kChunkBits])].add(index);
     --live;
 }
 

@@ -3,6 +3,8 @@
 // UI thread. Internal to the toolkit; the module sees lumwindow.h.
 #pragma once
 
+#include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -152,12 +154,46 @@ constexpr std::uint32_t kChunkSize = 1u << kChunkBits;
 // items read one after the other, then lie side by side instead of among their children.
 enum class Pool : std::uint8_t { Windows, ListItems };
 
+// The free slots of one pool, given out lowest first: windows made after a long list went, or after
+// every other row of it went, sit close together in the table again instead of across all it ever
+// held. One bit per slot; no slot below `lowWord`'s is free.
+struct FreeSlots {
+    std::vector<std::uint64_t> bits;
+    std::size_t lowWord = 0;
+    std::size_t count = 0;
+
+    bool empty() const { return count == 0; }
+    void add(std::uint32_t index) {
+        const std::size_t word = index / 64;
+        if (word >= bits.size()) bits.resize(word + 1, 0);
+        bits[word] |= std::uint64_t{1} << (index % 64);
+        lowWord = std::min(lowWord, word);
+        ++count;
+    }
+    // Slots [first, first + n), n a multiple of 64 and first too.
+    void addRange(std::uint32_t first, std::uint32_t n) {
+        const std::size_t word = first / 64, words = n / 64;
+        if (word + words > bits.size()) bits.resize(word + words, 0);
+        for (std::size_t w = word; w < word + words; ++w) bits[w] = ~std::uint64_t{0};
+        lowWord = std::min(lowWord, word);
+        count += n;
+    }
+    std::uint32_t takeLowest() {  // not empty
+        while (bits[lowWord] == 0) ++lowWord;
+        std::uint64_t& word = bits[lowWord];
+        const auto bit = static_cast<std::uint32_t>(std::countr_zero(word));
+        word &= word - 1;
+        --count;
+        return static_cast<std::uint32_t>(lowWord * 64) + bit;
+    }
+};
+
 struct Table {
     std::vector<std::unique_ptr<Slot[]>> chunks;
     std::vector<Pool> chunkPool;                // per chunk
     std::vector<std::uint32_t> liveGeneration;  // per slot: its window's generation, 0 while free
     std::vector<std::uint32_t> generation;      // per slot: the generation of its next window
-    std::vector<std::uint32_t> free[2];         // per pool, a min-heap of its free slots
+    FreeSlots free[2];                          // per pool
     std::size_t live = 0;
 
     std::uint32_t made() const { return static_cast<std::uint32_t>(liveGeneration.size()); }
