@@ -167,7 +167,7 @@ void OrlimCallHistoryPanel::ApplyFilters(bool refresh) {
                     if (MatchesFilters(slot)) {
                         ++m_passingRows;
                     } else if (slot.shown) {
-                        slot.row->ShowWindow(FALSE);
+                        lumShowWindow(slot.window, FALSE);
                         slot.shown = false;
                     }
                 }
@@ -183,14 +183,17 @@ void OrlimCallHistoryPanel::ApplyFilters(bool refresh) {
         m_refreshEra = timeTexts;
         if (++m_refreshStamp == 0) ++m_refreshStamp;  // 0 stays "never refreshed"
     }
-    // Showing or hiding a row that already is so changes nothing: such rows are not asked to.
-    m_rows.forEach([&](RowList::Slot& slot) {
+    // Showing or hiding a row that already is so changes nothing: such rows are not asked to. The
+    // others are shown and hidden through the slot's window; the toolkit tells the row object, whose
+    // memory is asked for a few rows ahead so that a long list does not wait for each in turn.
+    constexpr std::size_t kLookAhead = 8;
+    m_rows.forEachLookingAhead(kLookAhead, [&](RowList::Slot& slot) {
         slot.unfiltered = false;
         OrlimCallHistoryItem* row = slot.row;
         if (!row || !lumIsWindow(slot.window)) return;
         if (!MatchesFilters(slot)) {
             if (slot.shown) {
-                row->ShowWindow(FALSE);
+                lumShowWindow(slot.window, FALSE);
                 slot.shown = false;
             }
             return;
@@ -205,10 +208,15 @@ void OrlimCallHistoryPanel::ApplyFilters(bool refresh) {
                 slot.refreshed = m_refreshStamp;
             }
             if (!slot.shown) {
-                row->ShowWindow(TRUE);
+                lumShowWindow(slot.window, TRUE);
                 slot.shown = true;
             }
         }
+    }, [&](const RowList::Slot& ahead) {
+        if (!ahead.row) return;
+        const bool passes = MatchesFilters(ahead);
+        if (passes ? refresh && (!ahead.shown || ahead.refreshed != m_refreshStamp) : ahead.shown)
+            prefetchForRead(ahead.row);
     });
     m_filterPassDone = true;
     m_passKindFilter = m_kindFilter;

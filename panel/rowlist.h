@@ -14,6 +14,15 @@
 
 class OrlimCallHistoryItem;
 
+// A hint that `address` is about to be read; no effect where the compiler has none.
+inline void prefetchForRead(const void* address) {
+#if defined(__GNUC__) || defined(__clang__)
+    __builtin_prefetch(address, 0, 3);
+#else
+    (void)address;
+#endif
+}
+
 class RowList {
 public:
     // What a pass over the rows reads of each, kept here so that a row it leaves as it is costs
@@ -71,6 +80,26 @@ public:
     void forEach(F&& f) const {
         for (const auto& block : m_blocks)
             for (const Slot& slot : block->slots) f(slot);
+    }
+    // As forEach, and before `f` sees a slot, `ahead` sees the one `distance` places further on
+    // (the last `distance` slots have none): a pass can ask for memory it will need in time.
+    template <class F, class A>
+    void forEachLookingAhead(std::size_t distance, F&& f, A&& ahead) {
+        std::size_t block = 0, index = 0;
+        auto step = [&]() -> const Slot* {
+            while (block < m_blocks.size() && index >= m_blocks[block]->slots.size()) {
+                ++block;
+                index = 0;
+            }
+            return block < m_blocks.size() ? &m_blocks[block]->slots[index++] : nullptr;
+        };
+        for (std::size_t k = 0; k < distance; ++k)
+            if (const Slot* s = step()) ahead(*s);
+        for (const auto& b : m_blocks)
+            for (Slot& slot : b->slots) {
+                if (const Slot* s = step()) ahead(*s);
+                f(slot);
+            }
     }
     // As forEach, until `f` returns false.
     template <class F>

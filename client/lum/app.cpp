@@ -276,7 +276,7 @@ void moduleUnloading(HINSTANCE module) {
     if (low < high)
         for (HWND h : allWindows())
             if (Window* w = win(h))
-                std::erase_if(w->chain, [low = low, high = high](const LumDelegate& d) {
+                w->chain.eraseIf([low = low, high = high](const LumDelegate& d) {
                     auto at = reinterpret_cast<std::uintptr_t>(d.process);
                     return at >= low && at < high;
                 });

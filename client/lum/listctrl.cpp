@@ -96,6 +96,7 @@ std::vector<HWND> CLumListCtrlView::State::itemList() const {
 }
 
 void CLumListCtrlView::State::link(Window& item, HWND before) {
+    placedOrder.clear();
     Window* next = itemWindow(before);
     Window* prev = next ? win(next->itemPrev) : win(last);
     item.itemOf = this;
@@ -126,6 +127,7 @@ void CLumListCtrlView::State::link(Window& item, HWND before) {
 }
 
 void CLumListCtrlView::State::unlink(Window& item) {
+    placedOrder.clear();
     if (cursor == item.handle) {
         if (item.itemNext) {
             cursor = item.itemNext;
@@ -172,15 +174,43 @@ void CLumListCtrlView::State::settle(bool place) {
     if (place && placeDirty) placeItems();
 }
 
+namespace {
+void prefetchForWrite(const void* address) {
+#if defined(__GNUC__) || defined(__clang__)
+    __builtin_prefetch(address, 1, 3);
+#else
+    (void)address;
+#endif
+}
+}  // namespace
+
 void CLumListCtrlView::State::placeItems() {
     placeDirty = false;
     float y = 0;
-    placedOrder.clear();
-    forEachItem([&](Window& w) {
+    auto place = [&](Window& w) {
         w.x = 0;
         w.y = y - scrollPos;
         if (w.style & WS_VISIBLE) y += w.h;
-    });
+    };
+    if (placedOrder.size() == count) {
+        // The order is known: the items' records are read from an array, not one after the other
+        // along the chain, which a long list's placing after each show or hide would wait on, and
+        // asked for a few items ahead.
+        constexpr std::size_t kAhead = 8;
+        const std::size_t n = placedOrder.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            if (i + kAhead < n)
+                if (const Window* ahead = win(placedOrder[i + kAhead])) prefetchForWrite(&ahead->x);
+            if (Window* w = win(placedOrder[i])) place(*w);
+        }
+    } else {
+        placedOrder.clear();
+        placedOrder.reserve(count);
+        forEachItem([&](Window& w) {
+            placedOrder.push_back(w.handle);
+            place(w);
+        });
+    }
     // The running sum must have seen every change of an item's room.
     assert(std::fabs(heightSum - static_cast<double>(y)) < 0.5);
     heightSum = y;
@@ -459,7 +489,7 @@ HWND CLumListCtrlView::InsertItem(const LumListItemInfo& info, int index, BOOL) 
         return nullptr;
     }
     HWND before = index >= 0 ? s.itemAt(static_cast<std::size_t>(index)) : nullptr;
-    HWND root = buildTree(container->model, *entry, s.itemHost, POINTF{0, 0});
+    HWND root = buildTree(container->model, *entry, s.itemHost, POINTF{0, 0}, true);
     Window* w = win(root);
     if (info.height > 0) w->h = info.height;
     // Items are as wide as the window they are made in; their insides follow before anyone looks.

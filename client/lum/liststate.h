@@ -38,8 +38,8 @@ struct CLumListCtrlView::State {
     bool bulkChanged = false;
     // The selected items, kept as the selection changes, so that a click does not visit every item.
     std::unordered_set<HWND> selectedSet;
-    // The items in list order, made when a hit test first needs them after placeItems (which
-    // empties it); current while placeDirty is false.
+    // The items in list order, made by the next placing or hit test after an item came or went
+    // (which empties it); their places in it are current while placeDirty is false.
     std::vector<HWND> placedOrder;
     // The item found by the last look-up by position and its index, kept right as items come and
     // go (the items' order keys tell whether a removed one was before it), so that a look-up near

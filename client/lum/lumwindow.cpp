@@ -262,7 +262,7 @@ BOOL lumShowWindow(HWND window, BOOL show) {
     Window* w = win(window);
     if (!w) return FALSE;
     BOOL was = (w->style & WS_VISIBLE) ? TRUE : FALSE;
-    setVisible(*w, show != FALSE);
+    setVisible(window, *w, show != FALSE);
     return was;
 }
 

@@ -12,24 +12,24 @@
 namespace client::lum {
 namespace detail {
 
-HWND Table::allocate() {
-    std::uint32_t index;
-    if (!free.empty()) {
-        index = free.back();
-        free.pop_back();
-        // A freed record is blanked when it is taken again, not when it is freed: the new window
-        // writes it anyway. Its subclass chain keeps its buffer: rows come and go by the thousand.
-        Window& w = at(index).window;
-        std::vector<LumDelegate> chain = std::move(w.chain);
-        w = Window{};
-        w.chain = std::move(chain);
-    } else {
-        index = made();
-        liveGeneration.push_back(0);
-        generation.push_back(1);
-        if ((index >> kChunkBits) >= chunks.size()) chunks.push_back(std::make_unique<Slot[]>(kChunkSize));
+HWND Table::allocate(Pool pool) {
+    FreeSlots& slots = free[static_cast<std::size_t>(pool)];
+    if (slots.empty()) {
+        // A chunk of the pool's own.
+        const auto base = static_cast<std::uint32_t>(chunks.size() * kChunkSize);
+        chunks.push_back(std::make_unique<Slot[]>(kChunkSize));
+        chunkPool.push_back(pool);
+        liveGeneration.resize(base + kChunkSize, 0);
+        generation.resize(base + kChunkSize, 1);
+        slots.addRange(base, kChunkSize);
     }
+    const std::uint32_t index = slots.takeLowest();
+    // A freed record is blanked when it is taken again, not when it is freed: the new window
+    // writes it anyway. Its subclass chain keeps its buffer: rows come and go by the thousand.
     Slot& slot = at(index);
+    DelegateChain chain = std::move(slot.window.chain);
+    slot.window = Window{};
+    slot.window.chain = std::move(chain);
     liveGeneration[index] = generation[index];
     ++live;
     auto value = (static_cast<std::uint64_t>(generation[index]) << 32) | (std::uint64_t(index) + 1);
@@ -52,7 +52,7 @@ void Table::release(HWND handle) {
     slot.window.chain.clear();
     liveGeneration[index] = 0;
     if (++generation[index] == 0) generation[index] = 1;
-    free.push_back(index);
+    free[static_cast<std::size_t>(chunkPool[index >> kChunkBits])].add(index);
     --live;
 }
 
@@ -102,8 +102,8 @@ void unlink(Window& child) {
 }
 
 HWND makeWindow(const std::shared_ptr<const ResourceModel>& model, const Entry& entry, HWND parent, float x,
-                float y) {
-    HWND handle = table().allocate();
+                float y, detail::Pool pool = detail::Pool::Windows) {
+    HWND handle = table().allocate(pool);
     Window& w = *win(handle);
     w.model = model;
     w.entry = &entry;
@@ -136,7 +136,7 @@ void buildChildren(const std::shared_ptr<const ResourceModel>& model, const Entr
 std::size_t liveWindowCount() { return table().live; }
 
 HWND buildTree(const std::shared_ptr<const ResourceModel>& model, const Entry& entry, HWND parent,
-               std::optional<POINTF> position) {
+               std::optional<POINTF> position, bool listItem) {
     float x = 0, y = 0;
     if (position) {
         x = position->x;
@@ -151,7 +151,7 @@ HWND buildTree(const std::shared_ptr<const ResourceModel>& model, const Entry& e
         if (Window* p = win(parent); p && p->entry && entry.parent && p->objectId == entry.parent->number)
             y = p->contentBottom;
     }
-    HWND root = makeWindow(model, entry, parent, x, y);
+    HWND root = makeWindow(model, entry, parent, x, y, listItem ? detail::Pool::ListItems : detail::Pool::Windows);
     buildChildren(model, entry, root);
     fitButtonsToText(root);
     return root;
@@ -322,6 +322,29 @@ void sendDestroy(HWND handle, std::vector<HWND>& reached) {
 }
 }  // namespace
 
+namespace {
+// The windows one teardown reached, in a buffer kept for the next: a list's rows go one after the
+// other, each a handful of windows, and a handler may destroy another tree in the middle of one.
+std::vector<std::vector<HWND>> g_spareReached;
+constexpr std::size_t kKeptReached = 256;  // a larger buffer (a whole panel's windows) goes
+
+struct Reached {
+    std::vector<HWND> windows;
+    Reached() {
+        if (g_spareReached.empty()) return;
+        windows = std::move(g_spareReached.back());
+        g_spareReached.pop_back();
+    }
+    ~Reached() {
+        if (windows.capacity() > kKeptReached) return;
+        windows.clear();
+        g_spareReached.push_back(std::move(windows));
+    }
+    Reached(const Reached&) = delete;
+    Reached& operator=(const Reached&) = delete;
+};
+}  // namespace
+
 bool destroyTree(HWND root) {
     Window* r = win(root);
     if (!r || r->destroying) return false;
@@ -334,8 +357,8 @@ bool destroyTree(HWND root) {
         g_popup = {};
         record("lum.popup.close", {{"popup", describe(popup)}, {"reason", "destroyed"}});
     }
-    std::vector<HWND> all;
-    if (const Window* still = win(root)) all.reserve(still->childCount + 1);
+    Reached reached;
+    std::vector<HWND>& all = reached.windows;
     sendDestroy(root, all);
     for (auto it = all.rbegin(); it != all.rend(); ++it) {
         Window* w = win(*it);
@@ -380,7 +403,7 @@ LRESULT dispatch(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool* 
     LumDelegate* chain = inlineCopy;
     std::size_t count = w->chain.size();
     if (count > 6) {
-        heapCopy = w->chain;
+        heapCopy.assign(w->chain.begin(), w->chain.end());
         chain = heapCopy.data();
     } else {
         std::copy(w->chain.begin(), w->chain.end(), inlineCopy);
@@ -530,19 +553,26 @@ void restack(HWND parent) {
     });
 }
 
-void setVisible(Window& window, bool visible) {
+void setVisible(Window& window, bool visible) { setVisible(window.handle, window, visible); }
+
+void setVisible(HWND handle, Window& window, bool visible) {
     bool was = (window.style & WS_VISIBLE) != 0;
     if (was == visible) return;
     if (visible) window.style |= WS_VISIBLE;
     else window.style &= ~WS_VISIBLE;
+    // An item's parent is the window its list makes items in: a list's showing and hiding of its
+    // items reads no more of their records than the style, size and list.
+    HWND parent;
     if (CLumListCtrlView::State* list = window.itemOf) {
         const float room = window.h;
         list->roomChanged(visible ? 0 : room, visible ? room : 0);
         markItemsMoved(list);
+        parent = list->itemHost ? list->itemHost : window.parent;
+    } else {
+        parent = window.parent;
     }
-    restack(window.parent);
+    restack(parent);
     if (window.native) syncNative(window);
-    HWND handle = window.handle;
     if (!visible && g_focus && isAncestorOrSelf(handle, g_focus)) setFocusWindow(nullptr);
     dispatch(handle, WM_SHOWWINDOW, visible ? TRUE : FALSE, 0);
 }

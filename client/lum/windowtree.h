@@ -3,10 +3,13 @@
 // UI thread. Internal to the toolkit; the module sees lumwindow.h.
 #pragma once
 
+#include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "client/lum/nativewindow.h"
@@ -62,8 +65,55 @@ struct WindowExtra {
     }
 };
 
+// A window's subclass chain, oldest first. Most windows have no handler or one: that one is kept in
+// the record itself, so a message to such a window reads no other memory. Two or more live in a
+// buffer, which clear() keeps for the record's next window.
+class DelegateChain {
+public:
+    const LumDelegate* begin() const { return m_more.empty() ? &m_one : m_more.data(); }
+    const LumDelegate* end() const { return begin() + size(); }
+    std::size_t size() const { return m_more.empty() ? (m_one.process ? 1 : 0) : m_more.size(); }
+    bool empty() const { return m_more.empty() && !m_one.process; }
+    void push_back(const LumDelegate& delegate) {
+        if (empty()) {
+            m_one = delegate;
+            return;
+        }
+        if (m_more.empty()) {
+            m_more.push_back(m_one);
+            m_one = LumDelegate{};
+        }
+        m_more.push_back(delegate);
+    }
+    void erase(const LumDelegate* at) {
+        eraseIf([at](const LumDelegate& d) { return &d == at; });
+    }
+    template <class P>
+    void eraseIf(P&& remove) {
+        if (m_more.empty()) {
+            if (m_one.process && remove(std::as_const(m_one))) m_one = LumDelegate{};
+            return;
+        }
+        std::erase_if(m_more, [&](const LumDelegate& d) { return remove(d); });
+        if (m_more.size() == 1) {
+            m_one = m_more.front();
+            m_more.clear();
+        }
+    }
+    void clear() {
+        m_one = LumDelegate{};
+        m_more.clear();
+    }
+
+private:
+    LumDelegate m_one;               // the only one, while m_more is empty
+    std::vector<LumDelegate> m_more;  // every one, when there are two or more
+};
+
 // Laid out by use (a record is four cache lines): what walks over the tree, look-ups by id and a
-// teardown read comes first, in the first line; what lists and the teardown read, in the second.
+// teardown read comes first, in the first line; the subclass chain and the list a window belongs
+// to, which every message and the teardown read, in the second; the place, size and style, which
+// laying out a list and showing or hiding an item read, with the item's neighbours in the third.
 struct Window {
     HWND handle = nullptr;
     HWND parent = nullptr;
@@ -77,32 +127,33 @@ struct Window {
     bool destroying = false;
     UINT objectId = 0;
     UINT ctrlId = 0;
-    DWORD style = 0;
 
-    CLumListCtrlView::State* itemOf = nullptr;  // an item root of that list
-    std::vector<LumDelegate> chain;             // oldest first
+    DelegateChain chain;
     CLumListCtrlView::State* listOf = nullptr;  // the list's own window
     CLumListCtrlView::State* hostOf = nullptr;  // the window the list makes its items in
-    std::shared_ptr<const ResourceModel> model;
+    CLumListCtrlView::State* itemOf = nullptr;  // an item root of that list
 
     HWND lastChild = nullptr;
     HWND itemPrev = nullptr;                    // the neighbouring items of that list, in list order
     HWND itemNext = nullptr;
     std::int64_t itemKey = 0;                   // grows along the list: tells which of two items comes first
-    CListItem* itemObject = nullptr;            // the item's object (the list holds its reference)
-    std::size_t childCount = 0;
     float x = 0;  // from the parent's origin (elements), the parent's client (natives) or the screen (pixels)
     float y = 0;
     float w = 0;
     float h = 0;
+    DWORD style = 0;
     DWORD exStyle = 0;
     UINT dpi = 96;
     float laidW = 0;  // the size the children were last arranged for
+
+    std::shared_ptr<const ResourceModel> model;
+    std::size_t childCount = 0;
     float laidH = 0;
     float contentBottom = 0;  // the lowest bottom edge of the children made in it
     const Entry* entry = nullptr;
     HINSTANCE module = nullptr;
     LONG_PTR tag = 0;
+    CListItem* itemObject = nullptr;            // the item's object (the list holds its reference)
 
     WindowExtra& ext() {
         if (!extra) extra = std::make_unique<WindowExtra>();
@@ -123,11 +174,50 @@ struct alignas(64) Slot {
 constexpr std::uint32_t kChunkBits = 8;
 constexpr std::uint32_t kChunkSize = 1u << kChunkBits;
 
+// Items of lists have chunks of their own: a list's item roots, which showing, hiding and placing
+// items read one after the other, then lie side by side instead of among their children.
+enum class Pool : std::uint8_t { Windows, ListItems };
+
+// The free slots of one pool, given out lowest first: windows made after a long list went, or after
+// every other row of it went, sit close together in the table again instead of across all it ever
+// held. One bit per slot; no slot below `lowWord`'s is free.
+struct FreeSlots {
+    std::vector<std::uint64_t> bits;
+    std::size_t lowWord = 0;
+    std::size_t count = 0;
+
+    bool empty() const { return count == 0; }
+    void add(std::uint32_t index) {
+        const std::size_t word = index / 64;
+        if (word >= bits.size()) bits.resize(word + 1, 0);
+        bits[word] |= std::uint64_t{1} << (index % 64);
+        lowWord = std::min(lowWord, word);
+        ++count;
+    }
+    // Slots [first, first + n), n a multiple of 64 and first too.
+    void addRange(std::uint32_t first, std::uint32_t n) {
+        const std::size_t word = first / 64, words = n / 64;
+        if (word + words > bits.size()) bits.resize(word + words, 0);
+        for (std::size_t w = word; w < word + words; ++w) bits[w] = ~std::uint64_t{0};
+        lowWord = std::min(lowWord, word);
+        count += n;
+    }
+    std::uint32_t takeLowest() {  // not empty
+        while (bits[lowWord] == 0) ++lowWord;
+        std::uint64_t& word = bits[lowWord];
+        const auto bit = static_cast<std::uint32_t>(std::countr_zero(word));
+        word &= word - 1;
+        --count;
+        return static_cast<std::uint32_t>(lowWord * 64) + bit;
+    }
+};
+
 struct Table {
     std::vector<std::unique_ptr<Slot[]>> chunks;
+    std::vector<Pool> chunkPool;                // per chunk
     std::vector<std::uint32_t> liveGeneration;  // per slot: its window's generation, 0 while free
     std::vector<std::uint32_t> generation;      // per slot: the generation of its next window
-    std::vector<std::uint32_t> free;
+    FreeSlots free[2];                          // per pool
     std::size_t live = 0;
 
     std::uint32_t made() const { return static_cast<std::uint32_t>(liveGeneration.size()); }
@@ -151,7 +241,7 @@ struct Table {
     std::vector<std::pair<HWND, HWND>> natives;  // real window, toolkit window
     Window* ofNative(HWND real);
 #endif
-    HWND allocate();
+    HWND allocate(Pool pool = Pool::Windows);
     void release(HWND handle);
 };
 
@@ -167,8 +257,9 @@ std::size_t liveWindowCount();
 
 // Makes the windows of `entry` and everything under it below `parent` (no messages yet). The root
 // goes to `position` in the parent's coordinates, or to its design place when none is given.
+// `listItem`: the root is an item a list makes.
 HWND buildTree(const std::shared_ptr<const ResourceModel>& model, const Entry& entry, HWND parent,
-               std::optional<POINTF> position = std::nullopt);
+               std::optional<POINTF> position = std::nullopt, bool listItem = false);
 // Attaches `factory` to the root, then sends WM_CREATE to the root and every window under it.
 void announceTree(HWND root, ILumWindowFactory* factory);
 HWND createNativeWindow(const std::wstring& name, RECTF rect, HWND parent, bool popup);
@@ -227,6 +318,7 @@ POINTF screenOrigin(HWND window);
 POINTF toScreen(HWND native, POINTF point);
 bool isVisible(const Window& window);       // itself and every ancestor
 void setVisible(Window& window, bool visible);
+void setVisible(HWND handle, Window& window, bool visible);  // `window` is the record of `handle`
 // Stacks the children of a vertical-flow window top-down again (see Entry::verticalFlow).
 void restack(HWND parent);
 HWND windowAt(HWND native, POINTF point);   // the deepest visible window under the point (units)

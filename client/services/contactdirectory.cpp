@@ -42,7 +42,7 @@ void ContactDirectory::setPhoto(const std::string& uri, std::shared_ptr<const st
             m_photos.erase(key(uri));
     }
     onUiThread(uri, [](ContactData& contact) {
-        if (!contact.photo) contact.photoChanged->raise();
+        if (!contact.photo) contact.photoChanged.raise();
     });
 }
 
@@ -83,7 +83,7 @@ void ContactDirectory::onUiThread(const std::string& uri, std::function<void(Con
 void ContactDirectory::rename(const std::string& uri, const std::string& displayName) {
     onUiThread(uri, [displayName](ContactData& contact) {
         contact.displayName = displayName;
-        contact.displayNameChanged->raise();
+        contact.displayNameChanged.raise();
     });
 }
 
@@ -95,14 +95,14 @@ void ContactDirectory::changePresence(const std::string& uri, std::function<void
         if (std::find(done->begin(), done->end(), contact.presence.get()) != done->end()) return;
         done->push_back(contact.presence.get());
         change(*contact.presence);
-        contact.presence->changed->raise();
+        contact.presence->changed.raise();
     });
 }
 
 void ContactDirectory::setVistrelText(const std::string& uri, const std::string& text) {
     onUiThread(uri, [text](ContactData& contact) {
         contact.vistrelText = text;
-        contact.vistrelChanged->raise();
+        contact.vistrelChanged.raise();
     });
 }
 

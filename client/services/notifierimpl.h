@@ -75,4 +75,38 @@ private:
     std::vector<std::shared_ptr<Registration>> m_registrations;
 };
 
+// A notifier made when it is first asked for: most objects that have one are never followed, and
+// a list of thousands would otherwise make and free a notifier per object for nobody. Any thread
+// may ask first; the one made then stays for the holder's life.
+template <class... Args>
+class LazyNotifier {
+public:
+    using Made = std::shared_ptr<NotifierImpl<Args...>>;
+
+    LazyNotifier() = default;
+    LazyNotifier(const LazyNotifier&) = delete;
+    LazyNotifier& operator=(const LazyNotifier&) = delete;
+    ~LazyNotifier() { delete m_made.load(std::memory_order_acquire); }
+
+    const Made& get() const {
+        if (Made* made = m_made.load(std::memory_order_acquire)) return *made;
+        auto* fresh = new Made(std::make_shared<NotifierImpl<Args...>>());
+        Made* expected = nullptr;
+        if (m_made.compare_exchange_strong(expected, fresh, std::memory_order_acq_rel, std::memory_order_acquire))
+            return *fresh;
+        delete fresh;  // another thread made it first
+        return *expected;
+    }
+    NotifierImpl<Args...>* operator->() const { return get().get(); }
+    bool made() const { return m_made.load(std::memory_order_acquire) != nullptr; }
+
+    // Nobody can be connected to a notifier never asked for: raising it then makes none.
+    void raise(Args... args) const {
+        if (Made* made = m_made.load(std::memory_order_acquire)) (*made)->raise(args...);
+    }
+
+private:
+    mutable std::atomic<Made*> m_made{nullptr};
+};
+
 }  // namespace client

@@ -51,7 +51,7 @@ ContactData& ContactData::operator=(const ContactData& other) {
 
 std::shared_ptr<VarnelUnified::PropertyNotifier> ContactData::getDisplayNameChangedNotifier() {
     ContactDirectory::instance().follow(weak_from_this().lock());
-    return displayNameChanged;
+    return displayNameChanged.get();
 }
 
 std::shared_ptr<const std::vector<unsigned char>> ContactData::getPhoto(const std::string&) const {
@@ -61,12 +61,12 @@ std::shared_ptr<const std::vector<unsigned char>> ContactData::getPhoto(const st
 
 std::shared_ptr<VarnelUnified::PropertyNotifier> ContactData::getPhotoChangedNotifier() {
     ContactDirectory::instance().follow(weak_from_this().lock());
-    return photoChanged;
+    return photoChanged.get();
 }
 
 std::shared_ptr<VarnelUnified::PropertyNotifier> ContactData::getVistrelChangedNotifier() {
     ContactDirectory::instance().follow(weak_from_this().lock());
-    return vistrelChanged;
+    return vistrelChanged.get();
 }
 
 void ContactData::requestVistrelData(bool) { ++vistrelRequests; }

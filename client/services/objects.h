@@ -28,7 +28,7 @@ struct PresenceData : VarnelUnified::Presence {
     std::int32_t state = static_cast<std::int32_t>(VarnelUnified::PresenceState::Unknown);
     bool inMeeting = false, inCalendarEvent = false, presenting = false, onCall = false, alert = false;
     std::string outOfOfficeText;
-    std::shared_ptr<NotifierImpl<>> changed = std::make_shared<NotifierImpl<>>();
+    LazyNotifier<> changed;
 
     std::int32_t getState() const override { return state; }
     bool isInMeeting() const override { return inMeeting; }
@@ -37,7 +37,7 @@ struct PresenceData : VarnelUnified::Presence {
     bool isOnCall() const override { return onCall; }
     std::string getOutOfOfficeText() const override { return outOfOfficeText; }
     bool hasAlert() const override { return alert; }
-    std::shared_ptr<VarnelUnified::PropertyNotifier> getChangedNotifier() override { return changed; }
+    std::shared_ptr<VarnelUnified::PropertyNotifier> getChangedNotifier() override { return changed.get(); }
 };
 
 // A contact. Its photo is its own (`photo`) or, without one, the one the contact directory keeps for
@@ -55,9 +55,9 @@ struct ContactData : VarnelUnified::Contact, std::enable_shared_from_this<Contac
     std::shared_ptr<const std::vector<unsigned char>> photo;  // encoded (PNG, JPEG); none by default
     std::string vistrelText;
     int vistrelRequests = 0;  // how often the module asked for the Vistrel data (UI thread)
-    std::shared_ptr<NotifierImpl<>> displayNameChanged = std::make_shared<NotifierImpl<>>();
-    std::shared_ptr<NotifierImpl<>> photoChanged = std::make_shared<NotifierImpl<>>();
-    std::shared_ptr<NotifierImpl<>> vistrelChanged = std::make_shared<NotifierImpl<>>();
+    LazyNotifier<> displayNameChanged;
+    LazyNotifier<> photoChanged;
+    LazyNotifier<> vistrelChanged;
 
     std::string getDisplayName() const override { return displayName; }
     std::string getUri() const override { return uri; }

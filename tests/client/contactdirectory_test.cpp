@@ -3,6 +3,7 @@
 // the UI thread.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 
 #include "client/services/contactdirectory.h"
@@ -103,6 +104,42 @@ TEST_F(ContactDirectoryTest, FollowedContactsThatAreGoneAreForgotten) {
     EXPECT_EQ(directory().followed("sip:ada@example.org").size(), 1u) << "followed once however often asked";
 }
 
+// A contact's notifiers are made when first asked for: a change of a followed contact before that
+// reaches nobody and makes none, and the one asked for later is the one later changes raise.
+TEST_F(ContactDirectoryTest, ANotifierAskedForLateHearsTheChangesFromThenOn) {
+    struct Case {
+        const char* name;
+        std::shared_ptr<VarnelUnified::PropertyNotifier> (ContactData::*ask)();
+        client::LazyNotifier<> ContactData::*field;
+        std::function<void(ContactDirectory&, int)> change;
+    };
+    const Case kCases[] = {
+        {"name", &ContactData::getDisplayNameChangedNotifier, &ContactData::displayNameChanged,
+         [](ContactDirectory& d, int i) { d.rename("sip:ada@example.org", "Ada " + std::to_string(i)); }},
+        {"photo", &ContactData::getPhotoChangedNotifier, &ContactData::photoChanged,
+         [](ContactDirectory& d, int i) { d.setPhoto("sip:ada@example.org", makePhoto(0x101010u * (i + 1))); }},
+        {"vistrel", &ContactData::getVistrelChangedNotifier, &ContactData::vistrelChanged,
+         [](ContactDirectory& d, int i) { d.setVistrelText("sip:ada@example.org", "note " + std::to_string(i)); }},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        auto ada = contact("sip:ada@example.org");
+        directory().follow(ada);
+        c.change(directory(), 0);
+        EXPECT_FALSE(((*ada).*c.field).made()) << "raised before anybody asked for it";
+        auto notifier = ((*ada).*c.ask)();
+        ASSERT_NE(notifier, nullptr);
+        EXPECT_EQ(notifier, ((*ada).*c.ask)()) << "the same notifier every time";
+        EXPECT_EQ(notifier.get(), ((*ada).*c.field).get().get());
+        int heard = 0;
+        notifier->connect([&] { ++heard; });
+        c.change(directory(), 1);
+        c.change(directory(), 2);
+        EXPECT_EQ(heard, 2);
+        directory().clear();
+    }
+}
+
 TEST_F(ContactDirectoryTest, ACopyIsAnotherContactWithItsOwnNotifiers) {
     auto original = contact("sip:ada@example.org");
     original->displayName = "Ada";
@@ -110,8 +147,8 @@ TEST_F(ContactDirectoryTest, ACopyIsAnotherContactWithItsOwnNotifiers) {
     ContactData copy(*original);
     EXPECT_EQ(copy.displayName, "Ada");
     EXPECT_EQ(copy.photo, original->photo);
-    EXPECT_NE(copy.displayNameChanged, original->displayNameChanged);
-    EXPECT_NE(copy.photoChanged, original->photoChanged);
+    EXPECT_NE(copy.displayNameChanged.get(), original->displayNameChanged.get());
+    EXPECT_NE(copy.photoChanged.get(), original->photoChanged.get());
 }
 
 }  // namespace

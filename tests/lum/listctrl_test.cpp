@@ -395,6 +395,60 @@ TEST_F(ListTest, PositionsAndIndexesStayRightThroughManyInsertsAndDeletesAnywher
     HWND only = add(0);
     EXPECT_EQ(m_list.GetItem(0), only) << "an empty list starts afresh";
 }
+// Items shown and hidden many times over, with items coming and going between: every shown item
+// sits right under the shown ones before it, and a click on one selects it.
+TEST_F(ListTest, PlacesStayRightThroughShowingAndHidingWithItemsComingAndGoingBetween) {
+    std::vector<HWND> model;
+    for (int i = 0; i < 30; ++i) model.push_back(add());
+    std::uint32_t seed = 777;
+    auto next = [&](std::size_t bound) {
+        seed = seed * 1664525u + 1013904223u;
+        return bound ? static_cast<std::size_t>(seed >> 8) % bound : 0;
+    };
+    const float content = 28;  // the content window's top in the panel
+    for (int step = 0; step < 120; ++step) {
+        SCOPED_TRACE("step " + std::to_string(step));
+        const std::size_t kind = next(10);
+        if (kind < 6) {
+            // A filter pass: several items change, most of them stay as they are.
+            for (std::size_t k = next(8) + 1; k > 0; --k) {
+                HWND item = model[next(model.size())];
+                lumShowWindow(item, lumIsWindowVisible(item) ? FALSE : TRUE);
+            }
+        } else if (kind < 8 || model.size() < 10) {
+            const std::size_t at = next(model.size() + 1);
+            model.insert(model.begin() + static_cast<std::ptrdiff_t>(at),
+                         add(at == model.size() ? -1 : static_cast<int>(at)));
+        } else {
+            const std::size_t at = next(model.size());
+            ASSERT_TRUE(m_list.DeleteItem(model[at]));
+            model.erase(model.begin() + static_cast<std::ptrdiff_t>(at));
+            if (kind == 9) {
+                // One goes and another comes elsewhere before anyone looks: as many items as before.
+                const std::size_t to = next(model.size() + 1);
+                model.insert(model.begin() + static_cast<std::ptrdiff_t>(to),
+                             add(to == model.size() ? -1 : static_cast<int>(to)));
+            }
+        }
+        float y = content;
+        std::vector<HWND> shown;
+        for (HWND item : model) {
+            if (!lumIsWindowVisible(item)) continue;
+            ASSERT_FLOAT_EQ(top(item), y) << "item " << shown.size() << " of those shown";
+            y += 56;
+            shown.push_back(item);
+        }
+        // Only the first page can be clicked without scrolling.
+        if (!shown.empty() && step % 5 == 0) {
+            const std::size_t pick = next(std::min<std::size_t>(shown.size(), 5));
+            ASSERT_NE(client::lum::clickAt(host(), POINTF{10, top(shown[pick]) + 20}), nullptr);
+            EXPECT_EQ(m_list.GetSelectedItem(), shown[pick]);
+        }
+        ASSERT_EQ(order(), model);
+        if (HasFatalFailure()) return;
+    }
+}
+
 // The scroll range follows the content however it changed, without anyone placing the items first.
 TEST_F(ListTest, ScrollRangeFollowsItemsComingGoingResizingAndHiding) {
     std::vector<HWND> items;

@@ -66,6 +66,54 @@ TEST_F(WindowsTest, NewestSubclassSeesMessagesFirstAndHandledEndsThem) {
     EXPECT_EQ(log, (std::vector<std::string>{"older:28673"}));
 }
 
+// However many handlers a window has, and wherever one leaves the chain, the others see messages
+// newest first; a window made in a freed record has none of the old window's.
+TEST_F(WindowsTest, HandlersLeavingAnywhereInTheChainKeepTheOthersInOrder) {
+    struct Case {
+        const char* name;
+        std::vector<int> attach;    // probes, oldest first
+        std::vector<int> detach;    // in this order
+        std::vector<int> reattach;  // then again, newest last
+        std::vector<int> seen;      // who sees a message, first to last
+    };
+    const Case kCases[] = {
+        {"one, gone", {0}, {0}, {}, {}},
+        {"one, gone and back", {0}, {0}, {0}, {0}},
+        {"two, the newer goes", {0, 1}, {1}, {}, {0}},
+        {"two, the older goes", {0, 1}, {0}, {}, {1}},
+        {"two, both go, one back", {0, 1}, {0, 1}, {1}, {1}},
+        {"three, the middle goes", {0, 1, 2}, {1}, {}, {2, 0}},
+        {"three, the middle comes back newest", {0, 1, 2}, {1}, {1}, {1, 2, 0}},
+        {"four, down to one", {0, 1, 2, 3}, {3, 0, 2}, {}, {1}},
+        {"four, down to one, two back", {0, 1, 2, 3}, {3, 0, 2}, {2, 0}, {0, 2, 1}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        HWND row = make(res::kObjRow);
+        std::vector<std::string> log;
+        Probe probes[] = {{"p0", &log}, {"p1", &log}, {"p2", &log}, {"p3", &log}};
+        for (int i : c.attach) ASSERT_TRUE(probes[i].attach(row));
+        for (int i : c.detach) ASSERT_TRUE(lumUnsubclassWindow(row, probes[i].delegate()));
+        for (int i : c.detach) EXPECT_FALSE(lumUnsubclassWindow(row, probes[i].delegate())) << "already gone";
+        for (int i : c.reattach) ASSERT_TRUE(probes[i].attach(row));
+        lumSendMessage(row, 0x7000, 0, 0);
+        std::vector<std::string> expected;
+        for (int i : c.seen) expected.push_back("p" + std::to_string(i) + ":28672");
+        EXPECT_EQ(log, expected);
+        auto info = client::lum::inspect(row);
+        ASSERT_TRUE(info);
+        EXPECT_EQ(info->subclassCount, c.seen.size());
+
+        lumDestroyWindow(row);
+        log.clear();
+        HWND again = make(res::kObjRow);
+        lumSendMessage(again, 0x7000, 0, 0);
+        EXPECT_TRUE(log.empty()) << "a new window starts without handlers";
+        for (Probe& p : probes) p.attached.clear();
+        lumDestroyWindow(again);
+    }
+}
+
 TEST_F(WindowsTest, UnhandledCommandsGoUpToTheParents) {
     HWND panel = make(res::kObjPanel);
     HWND bar = lumGetDlgItem(panel, 53023);

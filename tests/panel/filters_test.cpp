@@ -85,6 +85,64 @@ TEST_F(FiltersTest, EachKindShowsOnlyItsCallType) {
     }
 }
 
+// Every combination of kind and line in turn, each reached from another: each switch shows
+// exactly the rows that pass, however they were shown before, and stacks them without gaps.
+TEST_F(FiltersTest, SwitchesInTurnShowExactlyTheRowsThatPassStackedInListOrder) {
+    useLines({line(1, "Office"), line(2, "Home")});
+    add({makeRecord({.id = 6, .name = "secret", .callType = 1, .lineId = 1, .hidden = true})});
+    struct Row {
+        const wchar_t* name;
+        std::int32_t callType;
+        std::uint32_t lineId;
+    };
+    // In list order; the hidden record never shows.
+    const Row kRows[] = {{L"missed-2", 1, 2}, {L"in-2", 3, 2}, {L"out-1", 2, 1}, {L"missed-1", 1, 1}};
+    struct Kind {
+        unsigned item;
+        std::int32_t callType;  // 0: every type
+    };
+    const Kind kKinds[] = {{res::kIdKindItemMissed, 1},
+                           {res::kIdKindItemOutgoing, 2},
+                           {res::kIdKindItemIncoming, 3},
+                           {res::kIdKindItemAll, 0}};
+    struct Line {
+        unsigned item;
+        std::uint32_t lineId;  // 0: every line
+    };
+    const Line kLines[] = {{res::kIdLineItem1, 1}, {res::kIdLineItem1 + 1, 2}, {res::kIdLineItemAll, 0}};
+    std::size_t kind = 3, lineAt = 2;  // all kinds on all lines
+    for (int round = 0; round < 2; ++round)
+        for (std::size_t k = 0; k < std::size(kKinds); ++k)
+            for (std::size_t n = 0; n < std::size(kLines); ++n) {
+                // Down the lines on one kind, up them on the next: one filter changes per switch.
+                const std::size_t l = k % 2 == 0 ? n : std::size(kLines) - 1 - n;
+                SCOPED_TRACE("round " + std::to_string(round) + ", kind " + std::to_string(k) + ", line " +
+                             std::to_string(l));
+                if (k != kind) chooseKind(kKinds[k].item);
+                if (l != lineAt) chooseLine(kLines[l].item);
+                kind = k;
+                lineAt = l;
+                Names expected;
+                for (const Row& r : kRows)
+                    if ((kKinds[k].callType == 0 || r.callType == kKinds[k].callType) &&
+                        (kLines[l].lineId == 0 || r.lineId == kLines[l].lineId))
+                        expected.push_back(r.name);
+                ASSERT_EQ(visibleNames(), expected);
+                EXPECT_EQ(isVisible(control(res::kIdEmptyView)), expected.empty());
+                float bottom = 0;
+                bool first = true;
+                for (HWND row : visibleRows()) {
+                    RECTF rect{};
+                    ASSERT_TRUE(lumGetWindowRect(row, &rect));
+                    if (!first) {
+                        EXPECT_FLOAT_EQ(rect.top, bottom) << "shown rows follow each other";
+                    }
+                    bottom = rect.bottom;
+                    first = false;
+                }
+            }
+}
+
 TEST_F(FiltersTest, ChoosingTheActiveKindOnlyTraces) {
     chooseKind(res::kIdKindItemMissed);
     Session::clearTranscript();
