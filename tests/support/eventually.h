@@ -1,4 +1,5 @@
-// Waiting in tests for what other threads do: polls `done` for up to four seconds.
+// Waiting in tests for what other threads do: polls `done` for up to a minute. The bound only ends
+// a wait that would never end: a loaded machine may take seconds to schedule the other thread.
 #pragma once
 
 #include <chrono>
@@ -8,7 +9,7 @@
 namespace chtest {
 
 inline bool eventually(const std::function<bool()>& done) {
-    for (int i = 0; i < 4000; ++i) {
+    for (int i = 0; i < 60000; ++i) {
         if (done()) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
