@@ -110,7 +110,8 @@ void ModuleImage::unload() {
     m_loadedPath.clear();
     if (!m_copyPath.empty()) {
         std::error_code ec;
-        std::filesystem::remove(pathOf(m_copyPath), ec);
+        // A profiler reads the module's symbols from its file after the run: CH_KEEP_MODULE_COPIES keeps it.
+        if (!std::getenv("CH_KEEP_MODULE_COPIES")) std::filesystem::remove(pathOf(m_copyPath), ec);
         m_copyPath.clear();
     }
 }
