@@ -8,6 +8,7 @@
 #endif
 
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
 
 #include "client/lum/resourcetable.h"
