@@ -11,7 +11,11 @@
 #include "lum/lumcontrols.h"
 #include "lum/lumlistctrl.h"
 #include "lum/lumwindow.h"
+#include "item/childwindows.h"
+#include "resources/ids.h"
+#include "bench/benchrecords.h"
 #include "tests/support/session.h"
+#include "tests/support/tabsession.h"
 
 namespace {
 
@@ -65,6 +69,83 @@ void BM_InstantiateRows(benchmark::State& state) {
     lumDestroyWindow(host);
 }
 BENCHMARK(BM_InstantiateRows)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// What a first load's rows show, read from the panel's own list after a load of the benchmark
+// records: for each row, the texts and visibility of the windows the row fills in.
+constexpr UINT kFilledIn[] = {res::kIdRowName,    res::kIdRowSecondLine,  res::kIdRowTime,
+                              res::kIdRowTimeBox, res::kIdRowCallButton,  res::kIdRowAlertBox,
+                              res::kIdRowLineIndicator};
+constexpr std::size_t kFilledInTexts = 3;  // the first three
+constexpr std::size_t kFilledInCount = std::size(kFilledIn);
+struct ShownRow {
+    std::wstring text[kFilledInTexts];
+    bool visible[kFilledInCount] = {};
+};
+
+std::vector<ShownRow> shownRows(int count) {
+    chtest::TabSession tab;
+    chbench::setLevels(tab.session(), false);
+    tab.deliver(chbench::makeRecords(count, 1));
+    HWND list = nullptr;
+    for (HWND w : client::lum::topLevelWindows())
+        if (!list) list = lumGetDlgItem(w, res::kIdListContainer);
+    std::vector<ShownRow> rows;
+    for (HWND item : client::lum::listItems(list)) {
+        ShownRow row;
+        for (std::size_t i = 0; i < kFilledInCount; ++i) {
+            HWND child = lumGetDlgItem(item, kFilledIn[i]);
+            if (i < kFilledInTexts) row.text[i] = lumGetWindowText(child);
+            row.visible[i] = lumIsWindowVisible(child) != FALSE;
+        }
+        rows.push_back(std::move(row));
+    }
+    client::Transcript::instance().clear();
+    return rows;
+}
+
+// The bare rows of BM_InstantiateRows, each then given what the panel's row shows after a first
+// load (its three texts, the visibility of its parts; the parts found in one walk of the row, as
+// the row finds them): the toolkit's share of a first load, with nothing of the module's own.
+void BM_InstantiateRowsWithTexts(benchmark::State& state) {
+    const auto rows = static_cast<int>(state.range(0));
+    const std::vector<ShownRow> shown = shownRows(rows);
+    if (static_cast<int>(shown.size()) != rows) {
+        state.SkipWithError("the panel did not show every record");
+        return;
+    }
+    HINSTANCE module = benchModule();
+    CLumApp* app = CLumApp::GetCurrentSession();
+    if (!app->LoadResource(module, L"LUMRES.XML", L"SKIN_DEFAULT")) {
+        state.SkipWithError("resources did not load");
+        return;
+    }
+    HWND host = client::lum::createHostWindow(L"bench", RECTF{0, 0, 312, 480});
+    HWND panel = nullptr;
+    lumCreateByObjectID(&panel, host, module, 50101, nullptr, 0);
+    CLumListCtrlView list;
+    list.SubclassWindow(lumGetDlgItem(panel, 50100));
+    list.Initialize(50106, 0xFFFFFF, 0);
+    list.SetListStyle(8);
+    for (auto _ : state) {
+        // The panel puts each record on top of the ones before, from the oldest.
+        for (auto it = shown.rbegin(); it != shown.rend(); ++it) {
+            HWND item = list.InsertItem(LumListItemInfo{50108, L"", nullptr, 56, new CRefWindow<CListItem>()}, 0, FALSE);
+            HWND parts[kFilledInCount];
+            chwindows::FindChildren(item, kFilledIn, parts);
+            for (std::size_t i = 0; i < kFilledInCount; ++i) {
+                if (i < kFilledInTexts) lumSetWindowText(parts[i], it->text[i]);
+                lumShowWindow(parts[i], it->visible[i] ? TRUE : FALSE);
+            }
+            lumShowWindow(item, TRUE);
+        }
+        state.PauseTiming();
+        list.DeleteAllItems();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * rows);
+    lumDestroyWindow(host);
+}
+BENCHMARK(BM_InstantiateRowsWithTexts)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // The panel's list with `count` rows in it.
 class FullList {
