@@ -160,7 +160,11 @@ bool OrlimCallHistoryItem::IsNamePlaceholder() const {
 }
 
 void OrlimCallHistoryItem::UpdateSecondLine(const std::wstring& durationText) {
-    std::wstring text = durationText + L", ";
+    // Room for the usual line ("12:34, For Name, Mobile") at once: the list fills thousands of rows.
+    std::wstring text;
+    text.reserve(durationText.size() + 32);
+    text += durationText;
+    text += L", ";
     if (!m_record) {
         setSecondLine(text);
         return;
@@ -198,9 +202,10 @@ void OrlimCallHistoryItem::UpdateSecondLine(const std::wstring& durationText) {
             }
         }
     }
-    if (forParty.empty() && !typed) detail = numberTypeText(kPlaceholderNumberType);
-
-    text += detail;
+    if (forParty.empty() && !typed)
+        text += numberTypeText(kPlaceholderNumberType);
+    else
+        text += detail;
     setSecondLine(text);
 }
 
