@@ -212,11 +212,14 @@ void OrlimCallHistoryPanel::ApplyFilters(bool refresh) {
                 slot.shown = true;
             }
         }
-    }, [&](const RowList::Slot& ahead) {
-        if (!ahead.row) return;
+    }, [&](const RowList::Slot& ahead) -> RowList::Wanted {
+        if (!ahead.row) return {};
         const bool passes = MatchesFilters(ahead);
-        if (passes ? refresh && (!ahead.shown || ahead.refreshed != m_refreshStamp) : ahead.shown)
-            prefetchForRead(ahead.row);
+        if (!(passes ? refresh && (!ahead.shown || ahead.refreshed != m_refreshStamp) : ahead.shown)) return {};
+        // The toolkit's message reaches the row through its wrapper (every row is one), whose count
+        // sits at the end of the object.
+        const auto* start = reinterpret_cast<const char*>(ahead.row);
+        return {start, start + sizeof(OrlimCallHistoryRow) - 1};
     });
     m_filterPassDone = true;
     m_passKindFilter = m_kindFilter;

@@ -18,6 +18,9 @@ class OrlimCallHistoryItem;
 inline void prefetchForRead(const void* address) {
 #if defined(__GNUC__) || defined(__clang__)
     __builtin_prefetch(address, 0, 3);
+    // To the optimiser a prefetch does nothing: a function (a lambda) whose only effect it is has
+    // its calls dropped, and with them the prefetch. An empty statement it must keep holds it there.
+    __asm__ __volatile__("" : : "r"(address));
 #else
     (void)address;
 #endif
@@ -81,8 +84,14 @@ public:
         for (const auto& block : m_blocks)
             for (const Slot& slot : block->slots) f(slot);
     }
+    // Memory a pass will read for a slot: the first and the last byte of an object (null: none).
+    struct Wanted {
+        const void* first = nullptr;
+        const void* last = nullptr;
+    };
     // As forEach, and before `f` sees a slot, `ahead` sees the one `distance` places further on
-    // (the last `distance` slots have none): a pass can ask for memory it will need in time.
+    // (the last `distance` slots have none) and names the memory the pass will read for it: that
+    // memory is asked for in time.
     template <class F, class A>
     void forEachLookingAhead(std::size_t distance, F&& f, A&& ahead) {
         std::size_t block = 0, index = 0;
@@ -93,11 +102,16 @@ public:
             }
             return block < m_blocks.size() ? &m_blocks[block]->slots[index++] : nullptr;
         };
-        for (std::size_t k = 0; k < distance; ++k)
-            if (const Slot* s = step()) ahead(*s);
+        auto look = [&](const Slot* s) {
+            if (!s) return;
+            const Wanted wanted = ahead(*s);
+            if (wanted.first) prefetchForRead(wanted.first);
+            if (wanted.last) prefetchForRead(wanted.last);
+        };
+        for (std::size_t k = 0; k < distance; ++k) look(step());
         for (const auto& b : m_blocks)
             for (Slot& slot : b->slots) {
-                if (const Slot* s = step()) ahead(*s);
+                look(step());
                 f(slot);
             }
     }
