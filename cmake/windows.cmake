@@ -104,7 +104,7 @@ else()
   add_executable(windows_unit_tests
     ${tests}/itemunit/textunits_test.cpp ${tests}/itemunit/displaytext_test.cpp
     ${tests}/util/cipher_test.cpp ${tests}/util/securestring_test.cpp ${tests}/util/securestring_alloc_test.cpp
-    ${tests}/util/timer_test.cpp
+    ${tests}/util/timer_test.cpp ${tests}/util/slabpool_test.cpp ${tests}/concurrency/slabpool_threads_test.cpp
     ${tests}/resources/resourceforms_test.cpp ${tests}/resources/bundle_test.cpp
     ${tests}/client/moduleimage_test.cpp ${tests}/client/steeredtime_test.cpp
     ${tests}/client/historystore_test.cpp ${tests}/client/historyservice_test.cpp
@@ -120,6 +120,7 @@ else()
     ${CMAKE_CURRENT_SOURCE_DIR}/item/displaytext.cpp ${CMAKE_CURRENT_SOURCE_DIR}/util/cipher_cng.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/util/securestring.cpp ${CMAKE_CURRENT_SOURCE_DIR}/util/timer.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/util/mutex.cpp ${CMAKE_CURRENT_SOURCE_DIR}/util/conditionvariable.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/util/slabpool.cpp
     # The client's portable pieces: strings, the UI language, the toolkit's resource reader.
     ${client}/utils/stringutils.cpp ${client}/utils/phonenumbertypesstrings.cpp ${client}/host/uilanguage.cpp
     ${client}/lum/resourcetable.cpp ${client}/lum/bundleparser.cpp ${client}/lum/resourcemodel.cpp

@@ -21,6 +21,7 @@
 #include "pluginutils/telephonyutils.h"
 #include "pluginutils/timelocalisation.h"
 #include "resources/ids.h"
+#include "util/slabpool.h"
 #include "varnel/telephony.h"
 #include "win/time64.h"
 
@@ -80,6 +81,35 @@ OrlimCallHistoryItem::~OrlimCallHistoryItem() {
 void OrlimCallHistoryItem::SetOutgoingCallPictureId(UINT pictureId) { g_outgoingCallPictureId = pictureId; }
 
 UINT OrlimCallHistoryItem::GetOutgoingCallPictureId() { return g_outgoingCallPictureId; }
+
+// ---------------------------------------------------------------------------------------------
+// Memory
+
+namespace {
+
+// The rows the panel makes. A pool needs no destructor: a row going after the module's statics
+// still finds it.
+constinit varnel::SlabPool g_rowPool(sizeof(OrlimCallHistoryRow));
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kRowsFromHeap = true;  // AddressSanitizer then sees each row's life and leak as its own block
+#else
+constexpr bool kRowsFromHeap = false;
+#endif
+
+}  // namespace
+
+void* OrlimCallHistoryItem::operator new(std::size_t size) {
+    if (kRowsFromHeap || size != sizeof(OrlimCallHistoryRow)) return ::operator new(size);
+    return g_rowPool.allocate();
+}
+
+void OrlimCallHistoryItem::operator delete(void* object, std::size_t size) noexcept {
+    if (kRowsFromHeap || size != sizeof(OrlimCallHistoryRow))
+        ::operator delete(object, size);
+    else
+        g_rowPool.release(object);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Creation

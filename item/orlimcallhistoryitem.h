@@ -4,6 +4,7 @@
 // the toolkit creates the row's window and calls Init. UI thread throughout.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -27,6 +28,11 @@ class PushButtonHoverController;
 
 class OrlimCallHistoryItem : public CListItem {
 public:
+    // Rows lie side by side in memory, in the order they were made (a first load makes them in
+    // list order): a pass over a long list reads neighbouring memory (util/slabpool.h).
+    static void* operator new(std::size_t size);
+    static void operator delete(void* object, std::size_t size) noexcept;
+
     OrlimCallHistoryItem();
     ~OrlimCallHistoryItem() override;
     OrlimCallHistoryItem(const OrlimCallHistoryItem&) = delete;
