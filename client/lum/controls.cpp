@@ -122,8 +122,11 @@ void fitButtonToText(Window& w, bool notify) {
 }  // namespace
 
 void fitButtonsToText(HWND root) {
-    for (HWND h : subtree(root))
-        if (Window* w = win(h)) fitButtonToText(*w, false);
+    // Along the tree itself: fitting sends no message, so nothing comes or goes meanwhile.
+    Window* w = win(root);
+    if (!w) return;
+    fitButtonToText(*w, false);
+    forEachChild(*w, [](Window& c) { fitButtonsToText(c.handle); });
 }
 
 void arrangeTree(Window& w, std::vector<HWND>& resized) {
@@ -151,10 +154,10 @@ void sendSize(HWND window) {
 }
 
 void arrangeChildren(Window& w, bool notify) {
-    std::vector<HWND> resized;
-    arrangeTree(w, resized);
+    HandleBuffer resized;
+    arrangeTree(w, resized.windows);
     if (notify)
-        for (HWND h : resized) sendSize(h);
+        for (HWND h : resized.windows) sendSize(h);
 }
 
 LRESULT defaultProcess(Window& w, UINT message, WPARAM wParam, LPARAM lParam, bool& handled) {

@@ -200,10 +200,10 @@ BOOL lumSetWindowPos(HWND window, HWND, float x, float y, float cx, float cy, UI
         if (w->hostOf()) markLayoutDirty(w->hostOf());
         // Children follow first, so the window's own WM_SIZE handler finds them in place; then
         // each window whose size changed hears of it, parents first.
-        std::vector<HWND> resized;
-        arrangeTree(*w, resized);
+        HandleBuffer resized;
+        arrangeTree(*w, resized.windows);
         sendSize(window);
-        for (HWND h : resized) sendSize(h);
+        for (HWND h : resized.windows) sendSize(h);
     }
     if (moved && win(window)) dispatch(window, WM_MOVE, 0, 0);
     if (Window* again = win(window)) {

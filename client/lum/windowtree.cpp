@@ -72,13 +72,13 @@ void Table::release(HWND handle) {
     --live;
 }
 
-void Table::holdModel(const std::shared_ptr<const ResourceModel>& model) {
+void Table::holdModel(const std::shared_ptr<const ResourceModel>& model, std::size_t windows) {
     for (auto it = models.rbegin(); it != models.rend(); ++it)
         if (it->model == model) {
-            ++it->windows;
+            it->windows += windows;
             return;
         }
-    models.push_back(HeldModel{model, 1});
+    models.push_back(HeldModel{model, windows});
 }
 
 void Table::dropModel(const ResourceModel* model) {
@@ -182,11 +182,10 @@ void unlink(Window& child) {
     child.parent = child.prev = child.next = nullptr;
 }
 
-HWND makeWindow(const std::shared_ptr<const ResourceModel>& model, const Entry& entry, HWND parent, float x,
-                float y, detail::Pool pool = detail::Pool::Windows) {
+// The caller holds the model for the windows it made (Table::holdModel).
+HWND makeWindow(const Entry& entry, HWND parent, float x, float y, detail::Pool pool = detail::Pool::Windows) {
     HWND handle = table().allocate(pool);
     Window& w = *win(handle);
-    table().holdModel(model);
     w.entry = &entry;
     w.cls = entry.cls;
     w.ctrlId = entry.ctrlId;
@@ -202,11 +201,11 @@ HWND makeWindow(const std::shared_ptr<const ResourceModel>& model, const Entry& 
     return handle;
 }
 
-void buildChildren(const std::shared_ptr<const ResourceModel>& model, const Entry& entry, HWND handle) {
+void buildChildren(const Entry& entry, HWND handle, std::size_t& count) {
     for (const Entry* child : entry.children) {
-        HWND made = makeWindow(model, *child, handle, child->rect.left - entry.rect.left,
-                               child->rect.top - entry.rect.top);
-        if (!child->children.empty()) buildChildren(model, *child, made);
+        HWND made = makeWindow(*child, handle, child->rect.left - entry.rect.left, child->rect.top - entry.rect.top);
+        ++count;
+        if (!child->children.empty()) buildChildren(*child, made, count);
     }
 }
 
@@ -230,15 +229,19 @@ HWND buildTree(const std::shared_ptr<const ResourceModel>& model, const Entry& e
         if (Window* p = win(parent); p && p->entry && entry.parent && p->objectId() == entry.parent->number)
             y = p->contentBottom;
     }
-    HWND root = makeWindow(model, entry, parent, x, y, listItem ? detail::Pool::ListItems : detail::Pool::Windows);
-    buildChildren(model, entry, root);
+    HWND root = makeWindow(entry, parent, x, y, listItem ? detail::Pool::ListItems : detail::Pool::Windows);
+    std::size_t count = 1;
+    buildChildren(entry, root, count);
+    table().holdModel(model, count);
     fitButtonsToText(root);
     return root;
 }
 
 void announceTree(HWND root, ILumWindowFactory* factory) {
     if (factory && win(root)) factory->OnWindowCreated(root);
-    for (HWND h : subtree(root))
+    HandleBuffer tree;
+    subtreeInto(root, tree.windows);
+    for (HWND h : tree.windows)
         if (win(h)) dispatch(h, WM_CREATE, 0, 0);
 }
 
@@ -277,11 +280,15 @@ void collectSubtree(const Window& w, std::vector<HWND>& out) {
 
 std::vector<HWND> subtree(HWND root) {
     std::vector<HWND> out;
-    const Window* w = win(root);
-    if (!w) return out;
-    out.reserve(w->childCount + 1);
-    collectSubtree(*w, out);
+    subtreeInto(root, out);
     return out;
+}
+
+void subtreeInto(HWND root, std::vector<HWND>& out) {
+    const Window* w = win(root);
+    if (!w) return;
+    out.reserve(out.size() + w->childCount + 1);
+    collectSubtree(*w, out);
 }
 
 bool isAncestorOrSelf(HWND ancestor, HWND window) {
@@ -402,27 +409,21 @@ void sendDestroy(HWND handle, std::vector<HWND>& reached) {
 }  // namespace
 
 namespace {
-// The windows one teardown reached, in a buffer kept for the next: a list's rows go one after the
-// other, each a handful of windows, and a handler may destroy another tree in the middle of one.
-std::vector<std::vector<HWND>> g_spareReached;
-constexpr std::size_t kKeptReached = 256;  // a larger buffer (a whole panel's windows) goes
-
-struct Reached {
-    std::vector<HWND> windows;
-    Reached() {
-        if (g_spareReached.empty()) return;
-        windows = std::move(g_spareReached.back());
-        g_spareReached.pop_back();
-    }
-    ~Reached() {
-        if (windows.capacity() > kKeptReached) return;
-        windows.clear();
-        g_spareReached.push_back(std::move(windows));
-    }
-    Reached(const Reached&) = delete;
-    Reached& operator=(const Reached&) = delete;
-};
+std::vector<std::vector<HWND>> g_spareHandles;
+constexpr std::size_t kKeptHandles = 256;  // a larger buffer (a whole panel's windows) goes
 }  // namespace
+
+HandleBuffer::HandleBuffer() {
+    if (g_spareHandles.empty()) return;
+    windows = std::move(g_spareHandles.back());
+    g_spareHandles.pop_back();
+}
+
+HandleBuffer::~HandleBuffer() {
+    if (windows.capacity() > kKeptHandles) return;
+    windows.clear();
+    g_spareHandles.push_back(std::move(windows));
+}
 
 bool destroyTree(HWND root) {
     Window* r = win(root);
@@ -436,7 +437,7 @@ bool destroyTree(HWND root) {
         g_popup = {};
         record("lum.popup.close", {{"popup", describe(popup)}, {"reason", "destroyed"}});
     }
-    Reached reached;
+    HandleBuffer reached;
     std::vector<HWND>& all = reached.windows;
     sendDestroy(root, all);
     for (auto it = all.rbegin(); it != all.rend(); ++it) {

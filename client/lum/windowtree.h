@@ -317,7 +317,7 @@ struct Table {
         std::size_t windows = 0;
     };
     std::vector<HeldModel> models;
-    void holdModel(const std::shared_ptr<const ResourceModel>& model);
+    void holdModel(const std::shared_ptr<const ResourceModel>& model, std::size_t windows);
     void dropModel(const ResourceModel* model);
     const std::shared_ptr<const ResourceModel>& heldModel(const ResourceModel* model) const;
 };
@@ -380,6 +380,16 @@ void forEachChild(const Window& window, F&& f) {
     }
 }
 std::vector<HWND> subtree(HWND root);  // pre-order
+void subtreeInto(HWND root, std::vector<HWND>& out);  // appends
+// A buffer of handles taken from those kept for the next: rows are made and go one after the
+// other, each a handful of windows, and a handler may make or destroy another tree meanwhile.
+struct HandleBuffer {
+    std::vector<HWND> windows;
+    HandleBuffer();
+    ~HandleBuffer();
+    HandleBuffer(const HandleBuffer&) = delete;
+    HandleBuffer& operator=(const HandleBuffer&) = delete;
+};
 HWND nativeHost(HWND window);
 // Windows: the real window behind a native window (attachNative makes it, syncNative places and
 // shows it as the toolkit has it); elsewhere the native window is its own. nativeHandle(h) is h
