@@ -266,9 +266,9 @@ void moduleUnloading(HINSTANCE module) {
     std::vector<HWND> roots;
     for (HWND h : allWindows()) {
         Window* w = win(h);
-        if (!w || !w->model || w->model->module() != module) continue;
+        if (!w || !modelOf(*w) || modelOf(*w)->module() != module) continue;
         Window* p = win(w->parent);
-        if (!p || !p->model || p->model->module() != module) roots.push_back(h);
+        if (!p || !modelOf(*p) || modelOf(*p)->module() != module) roots.push_back(h);
     }
     for (HWND h : roots) destroyTree(h);
     // Handlers the module attached to other windows must not be called any more.
@@ -276,7 +276,7 @@ void moduleUnloading(HINSTANCE module) {
     if (low < high)
         for (HWND h : allWindows())
             if (Window* w = win(h))
-                w->chain.eraseIf([low = low, high = high](const LumDelegate& d) {
+                w->chain().eraseIf([low = low, high = high](const LumDelegate& d) {
                     auto at = reinterpret_cast<std::uintptr_t>(d.process);
                     return at >= low && at < high;
                 });

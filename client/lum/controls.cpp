@@ -33,10 +33,10 @@ void notifyParent(HWND control, WORD code) {
     if (win(parent)) dispatch(parent, WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(control));
 }
 
-void editSetText(Window& w, std::wstring text, int caret) {
+void editSetText(Window& w, std::wstring_view text, int caret) {
     HWND handle = w.handle;
+    w.text.assign(text);
     WindowExtra& e = w.ext();
-    e.text = std::move(text);
     e.selStart = e.selEnd = caret;
     notifyParent(handle, EN_CHANGE);
 }
@@ -78,12 +78,9 @@ void fitStaticToText(Window& w) {
     if (format & (DT_WORDBREAK | DT_END_ELLIPSIS | DT_WORD_ELLIPSIS)) return;
     // Measured as gxTextCreate measures, from the window's own text and font without copying them:
     // rows set their texts by the thousand.
-    const std::wstring* text = w.extra && w.extra->text ? &*w.extra->text : w.entry->find(attr::Text);
+    const std::wstring_view text = textViewOf(w);
     const float size = fontSizeOf(w);
-    const float width =
-        static_cast<float>(client::text::measure(text ? std::wstring_view(*text) : std::wstring_view(),
-                                                 size > 0 ? size : 10.0, format)
-                               .width);
+    const float width = static_cast<float>(client::text::measure(text, size > 0 ? size : 10.0, format).width);
     const float needed = std::ceil(width);
     if (needed <= w.w) return;
     Window* parent = win(w.parent);
@@ -106,7 +103,7 @@ void fitButtonToText(Window& w, bool notify) {
         return n ? static_cast<float>(*n) : 0.0f;
     };
     const SIZE pic = lumButtonGetPicSize(w.handle);
-    if (number(attr::Alignment) != 2 || pic.cx <= 0 || textOf(w).empty()) return;
+    if (number(attr::Alignment) != 2 || pic.cx <= 0 || textViewOf(w).empty()) return;
     const float text = gxTextCreate(fontOf(w), textOf(w), DT_SINGLELINE).GetWidth();
     const float width = std::ceil(e.padding[0] + text + number(attr::PicMargin) + static_cast<float>(pic.cx) + e.padding[2]);
     const float change = width - w.w;
@@ -125,8 +122,11 @@ void fitButtonToText(Window& w, bool notify) {
 }  // namespace
 
 void fitButtonsToText(HWND root) {
-    for (HWND h : subtree(root))
-        if (Window* w = win(h)) fitButtonToText(*w, false);
+    // Along the tree itself: fitting sends no message, so nothing comes or goes meanwhile.
+    Window* w = win(root);
+    if (!w) return;
+    fitButtonToText(*w, false);
+    forEachChild(*w, [](Window& c) { fitButtonsToText(c.handle); });
 }
 
 void arrangeTree(Window& w, std::vector<HWND>& resized) {
@@ -136,13 +136,13 @@ void arrangeTree(Window& w, std::vector<HWND>& resized) {
     w.laidH = w.h;
     if (dx == 0 && dy == 0) return;
     // List items are the list's to place and size.
-    if (w.hostOf) markLayoutDirty(w.hostOf);
+    if (w.hostOf()) markLayoutDirty(w.hostOf());
     forEachChild(w, [&](Window& c) {
-        if (c.itemOf || c.popup) return;
+        if (c.itemOf() || c.popup) return;
         float cw = c.w, ch = c.h;
         follow(w, c, oldW, oldH, dx, dy);
         if (c.w == cw && c.h == ch) return;
-        if (c.hostOf) markLayoutDirty(c.hostOf);
+        if (c.hostOf()) markLayoutDirty(c.hostOf());
         resized.push_back(c.handle);
         arrangeTree(c, resized);
     });
@@ -154,24 +154,25 @@ void sendSize(HWND window) {
 }
 
 void arrangeChildren(Window& w, bool notify) {
-    std::vector<HWND> resized;
-    arrangeTree(w, resized);
+    HandleBuffer resized;
+    arrangeTree(w, resized.windows);
     if (notify)
-        for (HWND h : resized) sendSize(h);
+        for (HWND h : resized.windows) sendSize(h);
 }
 
 LRESULT defaultProcess(Window& w, UINT message, WPARAM wParam, LPARAM lParam, bool& handled) {
     handled = false;
     switch (message) {
     case WM_SETTEXT: {
-        std::wstring text = lParam ? reinterpret_cast<const wchar_t*>(lParam) : L"";
+        // Read where it stands and copied once, into the window's own text.
+        const std::wstring_view text = lParam ? std::wstring_view(reinterpret_cast<const wchar_t*>(lParam)) : std::wstring_view();
         handled = true;
         if (w.cls == WindowClass::Edit) {
-            editSetText(w, std::move(text), 0);
+            editSetText(w, text, 0);
         } else if (w.native && !w.entry) {
-            w.ext().note().name = std::move(text);
+            w.ext().note().name = text;
         } else {
-            w.ext().text = std::move(text);
+            w.text.assign(text);
             fitStaticToText(w);
             fitButtonToText(w, true);
         }
@@ -179,7 +180,7 @@ LRESULT defaultProcess(Window& w, UINT message, WPARAM wParam, LPARAM lParam, bo
     }
     case WM_GETTEXT: {
         handled = true;
-        std::wstring text = textOf(w);
+        const std::wstring_view text = textViewOf(w);
         auto* buffer = reinterpret_cast<wchar_t*>(lParam);
         if (!buffer || wParam == 0) return 0;
         std::size_t n = std::min<std::size_t>(text.size(), wParam - 1);
@@ -189,7 +190,7 @@ LRESULT defaultProcess(Window& w, UINT message, WPARAM wParam, LPARAM lParam, bo
     }
     case WM_GETTEXTLENGTH:
         handled = true;
-        return static_cast<LRESULT>(textOf(w).size());
+        return static_cast<LRESULT>(textViewOf(w).size());
     case LUM_WM_SETACCTEXT:
         handled = true;
         w.ext().note().accText = lParam ? reinterpret_cast<const wchar_t*>(lParam) : L"";
@@ -403,7 +404,7 @@ void lumScrollBoxSetPos(HWND scrollBox, float position) {
     if (!(w = win(scrollBox))) return;
     // A list inside scrolls its items; otherwise only the position is kept. A list makes its
     // items in the box's first child, so look there before going through the whole box.
-    auto scrolledList = [&](const Window* c) { return c && c->hostOf && c->hostOf->scrollBox == scrollBox; };
+    auto scrolledList = [&](const Window* c) { return c && c->hostOf() && c->hostOf()->scrollBox == scrollBox; };
     Window* host = win(w->firstChild);
     if (!scrolledList(host)) {
         host = nullptr;
@@ -414,7 +415,7 @@ void lumScrollBoxSetPos(HWND scrollBox, float position) {
             }
     }
     if (host) {
-        host->hostOf->setScrollPos(position);
+        host->hostOf()->setScrollPos(position);
         return;
     }
     float range = std::max(0.0f, (w->extra ? w->extra->contentHeight : 0) - w->h);

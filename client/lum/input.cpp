@@ -98,7 +98,7 @@ void deliverPointer(HWND target, UINT message, WPARAM flags, POINTF point) {
     // A release inside a list item selects the item, whatever the controls in it did.
     if (message == WM_LBUTTONUP)
         for (Window* w = win(target); w; w = win(w->parent))
-            if (w->itemOf) {
+            if (w->itemOf()) {
                 listItemClicked(w->handle);
                 break;
             }
@@ -162,8 +162,8 @@ void moveHover(HWND target, POINTF point) {
 
 HWND listWindowFor(HWND focus) {
     for (Window* w = win(focus); w; w = win(w->parent)) {
-        if (w->itemOf) return nullptr;  // an item handles its own keys
-        if (w->listOf) return w->handle == focus ? nullptr : w->handle;
+        if (w->itemOf()) return nullptr;  // an item handles its own keys
+        if (w->listOf()) return w->handle == focus ? nullptr : w->handle;
     }
     return nullptr;
 }

@@ -40,8 +40,8 @@ int CLumListCtrlView::State::indexOf(HWND item) const {
     if (!w) return -1;
     if (cursor) {
         if (item == cursor) return static_cast<int>(cursorIndex);
-        if (w->itemNext == cursor) return static_cast<int>(cursorIndex - 1);
-        if (w->itemPrev == cursor) return static_cast<int>(cursorIndex + 1);
+        if (w->item().next == cursor) return static_cast<int>(cursorIndex - 1);
+        if (w->item().prev == cursor) return static_cast<int>(cursorIndex + 1);
     }
     int index = 0;
     for (HWND h = first; h; ++index) {
@@ -51,7 +51,7 @@ int CLumListCtrlView::State::indexOf(HWND item) const {
             return index;
         }
         Window* at = win(h);
-        h = at ? at->itemNext : nullptr;
+        h = at ? at->item().next : nullptr;
     }
     return -1;
 }
@@ -74,10 +74,10 @@ HWND CLumListCtrlView::State::itemAt(std::size_t index) const {
         Window* w = win(h);
         if (!w) return nullptr;
         if (at < index) {
-            h = w->itemNext;
+            h = w->item().next;
             ++at;
         } else {
-            h = w->itemPrev;
+            h = w->item().prev;
             --at;
         }
     }
@@ -98,65 +98,68 @@ std::vector<HWND> CLumListCtrlView::State::itemList() const {
 void CLumListCtrlView::State::link(Window& item, HWND before) {
     placedOrder.clear();
     Window* next = itemWindow(before);
-    Window* prev = next ? win(next->itemPrev) : win(last);
-    item.itemOf = this;
-    item.itemPrev = prev ? prev->handle : nullptr;
-    item.itemNext = next ? next->handle : nullptr;
-    if (prev) prev->itemNext = item.handle;
+    Window* prev = next ? win(next->item().prev) : win(last);
+    ItemLinks& links = item.item();
+    links.list = this;
+    links.prev = prev ? prev->handle : nullptr;
+    links.next = next ? next->handle : nullptr;
+    if (prev) prev->item().next = item.handle;
     else first = item.handle;
-    if (next) next->itemPrev = item.handle;
+    if (next) next->item().prev = item.handle;
     else last = item.handle;
     ++count;
     constexpr std::int64_t kKeyStep = std::int64_t{1} << 32;
     constexpr std::int64_t kKeyEdge = std::numeric_limits<std::int64_t>::max() / 2;
     if (prev && next) {
-        if (next->itemKey - prev->itemKey > 1) item.itemKey = prev->itemKey + (next->itemKey - prev->itemKey) / 2;
+        const std::int64_t low = prev->item().key, high = next->item().key;
+        if (high - low > 1) links.key = low + (high - low) / 2;
         else renumberKeys();
     } else if (prev) {
-        if (prev->itemKey < kKeyEdge) item.itemKey = prev->itemKey + kKeyStep;
+        if (prev->item().key < kKeyEdge) links.key = prev->item().key + kKeyStep;
         else renumberKeys();
     } else if (next) {
-        if (next->itemKey > -kKeyEdge) item.itemKey = next->itemKey - kKeyStep;
+        if (next->item().key > -kKeyEdge) links.key = next->item().key - kKeyStep;
         else renumberKeys();
     } else {
-        item.itemKey = 0;
+        links.key = 0;
     }
-    if (const Window* at = cursor ? win(cursor) : nullptr; at && item.itemKey < at->itemKey) ++cursorIndex;
+    if (const Window* at = cursor ? win(cursor) : nullptr; at && links.key < at->item().key) ++cursorIndex;
     roomChanged(0, roomOf(item));
     markItemsMoved(this);
 }
 
 void CLumListCtrlView::State::unlink(Window& item) {
     placedOrder.clear();
+    ItemLinks& links = item.item();
     if (cursor == item.handle) {
-        if (item.itemNext) {
-            cursor = item.itemNext;
+        if (links.next) {
+            cursor = links.next;
         } else {
-            cursor = item.itemPrev;
+            cursor = links.prev;
             if (cursorIndex) --cursorIndex;
         }
-    } else if (cursor && item.itemNext == cursor) {
+    } else if (cursor && links.next == cursor) {
         --cursorIndex;
-    } else if (cursor && item.itemPrev != cursor) {
+    } else if (cursor && links.prev != cursor) {
         const Window* at = win(cursor);
         if (!at) cursor = nullptr;
-        else if (item.itemKey < at->itemKey && cursorIndex) --cursorIndex;
+        else if (links.key < at->item().key && cursorIndex) --cursorIndex;
     }
-    if (Window* prev = win(item.itemPrev)) prev->itemNext = item.itemNext;
-    else first = item.itemNext;
-    if (Window* next = win(item.itemNext)) next->itemPrev = item.itemPrev;
-    else last = item.itemPrev;
-    item.itemPrev = item.itemNext = nullptr;
+    if (Window* prev = win(links.prev)) prev->item().next = links.next;
+    else first = links.next;
+    if (Window* next = win(links.next)) next->item().prev = links.prev;
+    else last = links.prev;
+    links.prev = links.next = nullptr;
     --count;
     roomChanged(roomOf(item), 0);
-    item.itemOf = nullptr;
+    links.list = nullptr;
     markItemsMoved(this);
 }
 
 void CLumListCtrlView::State::renumberKeys() {
     std::int64_t key = 0;
     forEachItem([&](Window& w) {
-        w.itemKey = key;
+        w.item().key = key;
         key += std::int64_t{1} << 32;
     });
 }
@@ -263,7 +266,7 @@ void CLumListCtrlView::State::setScrollPos(float position) {
 void CLumListCtrlView::State::itemDestroyed(HWND item) {
     Window* w = itemWindow(item);
     if (!w) return;
-    CListItem* object = w->itemObject;
+    CListItem* object = w->item().object;
     unlink(*w);
     if (focusItem == item) focusItem = nullptr;
     if (anchor == item) anchor = nullptr;
@@ -277,8 +280,8 @@ void CLumListCtrlView::State::itemDestroyed(HWND item) {
 }
 
 void CLumListCtrlView::State::releaseItem(Window& item) {
-    CListItem* object = item.itemObject;
-    item.itemObject = nullptr;
+    CListItem* object = item.item().object;
+    item.item().object = nullptr;
     if (!object) return;
     object->m_list = nullptr;
     object->Release();
@@ -289,7 +292,7 @@ bool CLumListCtrlView::State::setSelection(const std::vector<HWND>& selected, HW
     std::unordered_set<HWND> wanted;
     wanted.reserve(selected.size());
     for (HWND h : selected)
-        if (Window* w = itemWindow(h); w && w->itemObject) wanted.insert(h);
+        if (Window* w = itemWindow(h); w && w->item().object) wanted.insert(h);
     std::vector<HWND> leaving;
     for (HWND h : selectedSet)
         if (!wanted.count(h)) leaving.push_back(h);
@@ -300,17 +303,17 @@ bool CLumListCtrlView::State::setSelection(const std::vector<HWND>& selected, HW
     for (HWND h : leaving) {
         selectedSet.erase(h);
         Window* w = itemWindow(h);
-        if (w && w->itemObject && w->itemObject->GetSel() != 0) {
-            w->itemObject->SetSel(0);
+        if (w && w->item().object && w->item().object->GetSel() != 0) {
+            w->item().object->SetSel(0);
             changed = true;
         }
     }
     for (HWND h : joining) {
         Window* w = itemWindow(h);
-        if (!w || !w->itemObject) continue;
+        if (!w || !w->item().object) continue;
         selectedSet.insert(h);
-        if (w->itemObject->GetSel() != 1) {
-            w->itemObject->SetSel(1);
+        if (w->item().object->GetSel() != 1) {
+            w->item().object->SetSel(1);
             changed = true;
         }
     }
@@ -326,9 +329,9 @@ void CLumListCtrlView::State::updateStates(HWND old) {
     bool focused = view && view->HasFocus();
     for (HWND h : {old, focusItem}) {
         Window* w = itemWindow(h);
-        if (!w || !w->itemObject) continue;
+        if (!w || !w->item().object) continue;
         int state = h == focusItem && focused ? LUM_STATE_FOCUS : LUM_STATE_NORMAL;
-        if (w->itemObject->GetState() != state) w->itemObject->SetState(state);
+        if (w->item().object->GetState() != state) w->item().object->SetState(state);
     }
 }
 
@@ -341,7 +344,7 @@ std::vector<HWND> CLumListCtrlView::State::selectedItems() const {
         Window* w = win(h);
         if (!w) break;
         if (selectedSet.count(h)) out.push_back(h);
-        h = w->itemNext;
+        h = w->item().next;
     }
     return out;
 }
@@ -391,8 +394,8 @@ void CLumListCtrlView::State::notifySelectionChanged() {
 }
 
 void CLumListCtrlView::State::detachWindows() {
-    if (Window* w = win(window)) w->listOf = nullptr;
-    if (Window* w = win(itemHost)) w->hostOf = nullptr;
+    if (Window* w = win(window)) w->setListOf(nullptr);
+    if (Window* w = win(itemHost)) w->setHostOf(nullptr);
     forgetList(this);
 }
 
@@ -408,8 +411,8 @@ void CLumListCtrlView::State::dropItems() {
     contentHeight = 0;
     for (HWND h : all)
         if (Window* w = win(h)) {
-            w->itemOf = nullptr;
-            w->itemPrev = w->itemNext = nullptr;
+            w->item().list = nullptr;
+            w->item().prev = w->item().next = nullptr;
             releaseItem(*w);
         }
 }
@@ -468,8 +471,8 @@ BOOL CLumListCtrlView::Initialize(UINT objectId, COLORREF background, UINT flags
     s.itemHost = m_hWnd;
     if (Window* box = win(s.scrollBox))
         if (win(box->firstChild)) s.itemHost = box->firstChild;
-    container->listOf = &s;
-    if (Window* host = win(s.itemHost)) host->hostOf = &s;
+    container->setListOf(&s);
+    if (Window* host = win(s.itemHost)) host->setHostOf(&s);
     markLayoutDirty(&s);
     return TRUE;
 }
@@ -483,13 +486,13 @@ HWND CLumListCtrlView::InsertItem(const LumListItemInfo& info, int index, BOOL) 
     Window* host = win(s.itemHost);
     Window* container = win(s.window);
     const Entry* entry = nullptr;
-    if (host && container && container->model) entry = container->model->find(info.objectId);
+    if (host && container && modelOf(*container)) entry = modelOf(*container)->find(info.objectId);
     if (!entry || entry->section != Section::Wnd) {
         if (info.item) info.item->Release();
         return nullptr;
     }
     HWND before = index >= 0 ? s.itemAt(static_cast<std::size_t>(index)) : nullptr;
-    HWND root = buildTree(container->model, *entry, s.itemHost, POINTF{0, 0}, true);
+    HWND root = buildTree(sharedModelOf(*container), *entry, s.itemHost, POINTF{0, 0}, true);
     Window* w = win(root);
     if (info.height > 0) w->h = info.height;
     // Items are as wide as the window they are made in; their insides follow before anyone looks.
@@ -497,7 +500,7 @@ HWND CLumListCtrlView::InsertItem(const LumListItemInfo& info, int index, BOOL) 
         w->w = host->w;
         arrangeChildren(*w, false);
     }
-    w->itemObject = info.item;
+    w->item().object = info.item;
     s.link(*w, before);
     if (info.item && info.item->GetSel()) s.selectedSet.insert(root);
     if (info.item) info.item->m_list = this;
@@ -537,7 +540,7 @@ HWND CLumListCtrlView::GetFirstItem() const { return m_state->first; }
 
 HWND CLumListCtrlView::GetNextItem(HWND item) const {
     Window* w = m_state->itemWindow(item);
-    return w ? w->itemNext : nullptr;
+    return w ? w->item().next : nullptr;
 }
 
 HWND CLumListCtrlView::GetItem(int index) const {
@@ -549,7 +552,7 @@ int CLumListCtrlView::GetItemIndex(HWND item) const { return m_state->indexOf(it
 
 CListItem* CLumListCtrlView::GetItemData(HWND item) const {
     Window* w = m_state->itemWindow(item);
-    return w ? w->itemObject : nullptr;
+    return w ? w->item().object : nullptr;
 }
 
 void CLumListCtrlView::SetSelItem(HWND item, BOOL keepOthers) {
@@ -585,7 +588,7 @@ HWND CLumListCtrlView::GetSelectedItem() const {
     for (HWND h = s.first; h;) {
         if (s.selectedSet.count(h)) return h;
         Window* w = win(h);
-        h = w ? w->itemNext : nullptr;
+        h = w ? w->item().next : nullptr;
     }
     return nullptr;
 }
@@ -600,7 +603,7 @@ BOOL CLumListCtrlView::KeyNavigate(UINT virtualKey) {
     if (!current) current = s.focusItem;
     // Hidden items are skipped: they take no room and cannot be seen.
     auto firstShown = [](HWND from, bool down) -> HWND {
-        for (Window* w = win(from); w; w = win(down ? w->itemNext : w->itemPrev))
+        for (Window* w = win(from); w; w = win(down ? w->item().next : w->item().prev))
             if (w->style & WS_VISIBLE) return w->handle;
         return nullptr;
     };
@@ -610,7 +613,7 @@ BOOL CLumListCtrlView::KeyNavigate(UINT virtualKey) {
     } else if (virtualKey == kVkEnd || (!current && virtualKey == VK_UP)) {
         target = firstShown(s.last, false);
     } else if (Window* at = s.itemWindow(current)) {
-        target = virtualKey == VK_DOWN ? firstShown(at->itemNext, true) : firstShown(at->itemPrev, false);
+        target = virtualKey == VK_DOWN ? firstShown(at->item().next, true) : firstShown(at->item().prev, false);
     }
     if (!target || target == current) return FALSE;
     bool shift = keyHeld(VK_SHIFT) && (s.style & kListStyleMultiSelect);
@@ -650,7 +653,7 @@ HWND CLumListCtrlView::HitTest(POINTF point) const {
     for (HWND h = s.first; h && !found;) {
         Window* w = win(h);
         if (!w) break;
-        h = w->itemNext;
+        h = w->item().next;
         if (!(w->style & WS_VISIBLE)) continue;
         RECTF r = w->parent == s.itemHost ? RECTF{origin.x + w->x, origin.y + w->y, origin.x + w->x + w->w, origin.y + w->y + w->h}
                                           : hostRect(*w);
@@ -680,8 +683,8 @@ namespace client::lum {
 // The list's own reaction to a click on one of its items: the button's release selects.
 void listItemClicked(HWND item) {
     Window* w = win(item);
-    if (!w || !w->itemOf) return;
-    w->itemOf->clickSelect(item, keyHeld(VK_CONTROL), keyHeld(VK_SHIFT));
+    if (!w || !w->itemOf()) return;
+    w->itemOf()->clickSelect(item, keyHeld(VK_CONTROL), keyHeld(VK_SHIFT));
 }
 
 }  // namespace client::lum

@@ -9,7 +9,7 @@
 #include "lum/lumlistctrl.h"
 
 struct CLumListCtrlView::State {
-    // The items are chained through their window records (Window::itemPrev/itemNext), so stepping,
+    // The items are chained through their window records (ItemLinks::prev/next), so stepping,
     // inserting next to an item and deleting one cost the same however many items there are.
     // Positions are worked out when someone needs them (a rectangle, a hit test, painting);
     // the content height is kept up to date as items come, go, change height, show or hide.
@@ -87,7 +87,7 @@ struct CLumListCtrlView::State {
 
 inline client::lum::Window* CLumListCtrlView::State::itemWindow(HWND item) const {
     client::lum::Window* w = client::lum::win(item);
-    return w && w->itemOf == this ? w : nullptr;
+    return w && w->itemOf() == this ? w : nullptr;
 }
 
 template <class F>
@@ -95,7 +95,7 @@ void CLumListCtrlView::State::forEachItem(F&& f) const {
     for (HWND h = first; h;) {
         client::lum::Window* w = client::lum::win(h);
         if (!w) break;
-        HWND next = w->itemNext;
+        HWND next = w->item().next;
         f(*w);
         h = next;
     }

@@ -30,7 +30,7 @@ bool topLevel(const Window& w) { return w.native && !win(w.parent); }
 // Whether the window's parent or one above it is a list item (which the list places).
 bool insideItem(const Window& w) {
     for (const Window* p = win(w.parent); p && !p->native; p = win(p->parent))
-        if (p->itemOf) return true;
+        if (p->itemOf()) return true;
     return false;
 }
 
@@ -40,7 +40,7 @@ HWND findItem(HWND root, UINT key) {
     // Depth first, children in order, along the tree's own links (no stack to allocate).
     Window* w = win(r->firstChild);
     while (w) {
-        if (w->ctrlId == key || w->objectId == key) return w->handle;
+        if (w->ctrlId == key || w->objectId() == key) return w->handle;
         if (Window* child = win(w->firstChild)) {
             w = child;
             continue;
@@ -61,7 +61,7 @@ HWND findItem(HWND root, UINT key) {
 
 UINT lumGetDlgCtrlObjectID(HWND window) {
     Window* w = win(window);
-    return w ? w->objectId : 0;
+    return w ? w->objectId() : 0;
 }
 
 std::wstring lumGetWindowText(HWND window) {
@@ -149,17 +149,19 @@ BOOL lumPostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 BOOL lumSubclassWindow(HWND window, LumDelegate delegate) {
     Window* w = win(window);
     if (!w || !delegate.process) return FALSE;
-    if (std::find(w->chain.begin(), w->chain.end(), delegate) != w->chain.end()) return FALSE;
-    w->chain.push_back(delegate);
+    DelegateChain chain = w->chain();
+    if (std::find(chain.begin(), chain.end(), delegate) != chain.end()) return FALSE;
+    chain.push_back(delegate);
     return TRUE;
 }
 
 BOOL lumUnsubclassWindow(HWND window, LumDelegate delegate) {
     Window* w = win(window);
     if (!w) return FALSE;
-    auto it = std::find(w->chain.begin(), w->chain.end(), delegate);
-    if (it == w->chain.end()) return FALSE;
-    w->chain.erase(it);
+    DelegateChain chain = w->chain();
+    auto it = std::find(chain.begin(), chain.end(), delegate);
+    if (it == chain.end()) return FALSE;
+    chain.erase(it);
     return TRUE;
 }
 
@@ -167,7 +169,7 @@ BOOL lumSetWindowPos(HWND window, HWND, float x, float y, float cx, float cy, UI
     Window* w = win(window);
     if (!w) return FALSE;
     bool moved = false, sized = false;
-    const float oldRoom = w->itemOf ? CLumListCtrlView::State::roomOf(*w) : 0;
+    const float oldRoom = w->itemOf() ? CLumListCtrlView::State::roomOf(*w) : 0;
     if (!(flags & SWP_NOMOVE)) {
         // The frame is the host's: an item's inside needs the item where it sits now.
         if (!w->native && insideItem(*w)) flushLayouts();
@@ -189,19 +191,19 @@ BOOL lumSetWindowPos(HWND window, HWND, float x, float y, float cx, float cy, UI
         w->w = cx;
         w->h = cy;
     }
-    if (CLumListCtrlView::State* list = w->itemOf; list && (sized || moved)) {
+    if (CLumListCtrlView::State* list = w->itemOf(); list && (sized || moved)) {
         list->roomChanged(oldRoom, CLumListCtrlView::State::roomOf(*w));
         markItemsMoved(list);
     }
     if (sized || moved) restack(w->parent);
     if (sized) {
-        if (w->hostOf) markLayoutDirty(w->hostOf);
+        if (w->hostOf()) markLayoutDirty(w->hostOf());
         // Children follow first, so the window's own WM_SIZE handler finds them in place; then
         // each window whose size changed hears of it, parents first.
-        std::vector<HWND> resized;
-        arrangeTree(*w, resized);
+        HandleBuffer resized;
+        arrangeTree(*w, resized.windows);
         sendSize(window);
-        for (HWND h : resized) sendSize(h);
+        for (HWND h : resized.windows) sendSize(h);
     }
     if (moved && win(window)) dispatch(window, WM_MOVE, 0, 0);
     if (Window* again = win(window)) {
@@ -305,11 +307,11 @@ void lumSetStyle(HWND window, DWORD style) {
 
 DWORD lumGetExStyle(HWND window) {
     Window* w = win(window);
-    return w ? w->exStyle : 0;
+    return w && w->extra ? w->extra->exStyle : 0;
 }
 
 void lumSetExStyle(HWND window, DWORD exStyle) {
-    if (Window* w = win(window)) w->exStyle = exStyle;
+    if (Window* w = win(window); w && (exStyle || w->extra)) w->ext().exStyle = exStyle;
 }
 
 void lumSetWindowText(HWND window, const std::wstring& text) {
@@ -337,12 +339,12 @@ std::wstring lumGetTooltip(HWND window) {
 }
 
 void lumSetTag(HWND window, LONG_PTR tag) {
-    if (Window* w = win(window)) w->tag = tag;
+    if (Window* w = win(window); w && (tag || w->extra)) w->ext().tag = tag;
 }
 
 LONG_PTR lumGetTag(HWND window) {
     Window* w = win(window);
-    return w ? w->tag : 0;
+    return w && w->extra ? w->extra->tag : 0;
 }
 
 UINT lumGetDPI(HWND window) {

@@ -155,6 +155,7 @@ std::shared_ptr<ResourceModel> ResourceModel::fromBundle(HINSTANCE module, Parse
     byIndex.reserve(document.entries.size());
     for (auto& parsed : document.entries) {
         auto entry = std::make_unique<Entry>();
+        entry->model = model.get();
         entry->number = parsed.number;
         entry->section = parsed.section;
         entry->attrs = std::move(parsed.attrs);

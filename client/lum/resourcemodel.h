@@ -24,7 +24,10 @@ enum class Follow : std::uint8_t { Stay, Move, Stretch };
 enum class WindowClass : std::uint8_t { Native, Manage, Window, PushButton, Static, Edit, ScrollBox, ListBox, MenuItem };
 const char* windowClassName(WindowClass cls);
 
+class ResourceModel;
+
 struct Entry {
+    const ResourceModel* model = nullptr;  // the model it belongs to
     std::uint32_t number = 0;
     Section section = Section::Wnd;
     Entry* parent = nullptr;

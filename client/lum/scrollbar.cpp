@@ -25,11 +25,11 @@ UINT pictureAttr(const Entry& entry, const char* name) {
 
 std::optional<ScrollBar> scrollBar(HWND scrollBox) {
     Window* w = win(scrollBox);
-    if (!w || w->cls != WindowClass::ScrollBox || !w->entry || !w->model) return std::nullopt;
+    if (!w || w->cls != WindowClass::ScrollBox || !w->entry || !modelOf(*w)) return std::nullopt;
     flushListMetrics();
     const std::wstring* frameRef = w->entry->find(attr::Frame);
     auto frameId = frameRef ? parseNumber(*frameRef) : std::nullopt;
-    const Entry* frame = frameId ? w->model->find(static_cast<std::uint32_t>(*frameId)) : nullptr;
+    const Entry* frame = frameId ? modelOf(*w)->find(static_cast<std::uint32_t>(*frameId)) : nullptr;
     if (!frame || frame->section != Section::Frame) return std::nullopt;
     const float width = numberAttr(*frame, "SBWidth", 0);
     const float content = w->extra ? w->extra->contentHeight : 0;
@@ -42,7 +42,7 @@ std::optional<ScrollBar> scrollBar(HWND scrollBox) {
     s.bar = {box.right - width, box.top, box.right, box.bottom};
     s.buttonHeight = std::clamp(numberAttr(*frame, "SBButtonHeight", 0), 0.0f, w->h / 2);
     s.picture = pictureAttr(*frame, "SBBk");
-    if (const Entry* pic = s.picture ? w->model->find(s.picture) : nullptr) {
+    if (const Entry* pic = s.picture ? modelOf(*w)->find(s.picture) : nullptr) {
         s.arrowHeight = numberAttr(*pic, "ButtonHeight", 0);
         s.thumbTop = numberAttr(*pic, "ThumbTop", 0);
         s.thumbBottom = numberAttr(*pic, "ThumbBottom", 0);

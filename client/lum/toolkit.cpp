@@ -58,13 +58,13 @@ HWND findByControlId(HWND root, UINT controlId) {
 
 HWND findByObjectId(HWND root, UINT objectId) {
     std::vector<HWND> out;
-    collect(root, [&](const Window& w) { return w.objectId == objectId && w.entry; }, out, true);
+    collect(root, [&](const Window& w) { return w.objectId() == objectId && w.entry; }, out, true);
     return out.empty() ? nullptr : out.front();
 }
 
 std::vector<HWND> findAllByObjectId(HWND root, UINT objectId) {
     std::vector<HWND> out;
-    collect(root, [&](const Window& w) { return w.objectId == objectId && w.entry; }, out, false);
+    collect(root, [&](const Window& w) { return w.objectId() == objectId && w.entry; }, out, false);
     return out;
 }
 
@@ -91,7 +91,7 @@ std::size_t windowCount() { return liveWindowCount(); }
 std::vector<HWND> listItems(HWND list) {
     // The nearest list at or above the window: nested lists answer for their own items.
     for (Window* w = win(list); w; w = win(w->parent)) {
-        CLumListCtrlView::State* state = w->listOf ? w->listOf : w->hostOf ? w->hostOf : w->itemOf;
+        CLumListCtrlView::State* state = w->listOf() ? w->listOf() : w->hostOf() ? w->hostOf() : w->itemOf();
         if (state) return state->itemList();
     }
     return {};
@@ -104,7 +104,7 @@ std::optional<WindowInfo> inspect(HWND window) {
     WindowInfo info;
     info.handle = window;
     info.parent = win(w->parent) ? w->parent : nullptr;
-    info.objectId = w->objectId;
+    info.objectId = w->objectId();
     info.controlId = w->ctrlId;
     info.native = w->native;
     info.popup = w->popup;
@@ -129,22 +129,22 @@ std::optional<WindowInfo> inspect(HWND window) {
     info.textColor = textColorOf(*w);
     info.textFormat = w->entry ? w->entry->textFormat : 0;
     info.style = w->style;
-    info.exStyle = w->exStyle;
+    info.exStyle = w->extra ? w->extra->exStyle : 0;
     info.dpi = w->dpi;
-    info.tag = w->tag;
+    info.tag = w->extra ? w->extra->tag : 0;
     if (w->extra) {
         info.selStart = w->extra->selStart;
         info.selEnd = w->extra->selEnd;
     }
     if (w->cls == WindowClass::ScrollBox) info.scroll = lumScrollBoxGetState(window);
-    if (w->itemOf) {
+    if (w->itemOf()) {
         info.listItem = true;
-        if (CListItem* object = w->itemObject) {
+        if (CListItem* object = w->item().object) {
             info.selected = object->GetSel() != 0;
             info.itemState = object->GetState();
         }
     }
-    info.subclassCount = w->chain.size();
+    info.subclassCount = w->chain().size();
     forEachChild(*w, [&](Window& c) { info.children.push_back(c.handle); });
     return info;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <deque>
 
 #include "client/lum/liststate.h"
@@ -18,23 +19,25 @@ HWND Table::allocate(Pool pool) {
         // A chunk of the pool's own.
         const auto base = static_cast<std::uint32_t>(chunks.size() * kChunkSize);
         chunks.push_back(std::make_unique<Slot[]>(kChunkSize));
+        itemChunks.push_back(pool == Pool::ListItems ? std::make_unique<ItemLinks[]>(kChunkSize) : nullptr);
         chunkPool.push_back(pool);
         liveGeneration.resize(base + kChunkSize, 0);
         generation.resize(base + kChunkSize, 1);
         slots.addRange(base, kChunkSize);
     }
     const std::uint32_t index = slots.takeLowest();
-    // A freed record is blanked when it is taken again, not when it is freed: the new window
-    // writes it anyway. Its subclass chain keeps its buffer: rows come and go by the thousand.
+    // A freed record was left blank but for its handle, so only that is written here; the new
+    // window writes what it has.
     Slot& slot = at(index);
-    DelegateChain chain = std::move(slot.window.chain);
-    slot.window = Window{};
-    slot.window.chain = std::move(chain);
     liveGeneration[index] = generation[index];
     ++live;
     auto value = (static_cast<std::uint64_t>(generation[index]) << 32) | (std::uint64_t(index) + 1);
     HWND handle = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(value));
     slot.window.handle = handle;
+    if (pool == Pool::ListItems) {
+        slot.window.itemSlot = true;
+        itemAt(index) = ItemLinks{};
+    }
     return handle;
 }
 
@@ -46,14 +49,55 @@ void Table::release(HWND handle) {
     if (slot.window.extra && slot.window.extra->nativeWindow)
         std::erase_if(natives, [&](const auto& n) { return n.second == handle; });
 #endif
-    // What the record owns goes now; the rest waits for the record's next window.
-    slot.window.model.reset();
-    slot.window.extra.reset();
-    slot.window.chain.clear();
+    // The record is left blank for its next window, while it is still at hand.
+    const ResourceModel* model = modelOf(slot.window);
+    Window& w = slot.window;
+    w.extra.reset();
+    w.text.reset();
+    w.parent = w.firstChild = w.next = w.prev = nullptr;
+    w.entry = nullptr;
+    w.ctrlId = 0;
+    w.style = 0;
+    w.delegate = LumDelegate{};
+    w.x = w.y = w.w = w.h = 0;
+    w.childCount = 0;
+    w.laidW = w.laidH = w.contentBottom = 0;
+    w.dpi = 96;
+    w.cls = WindowClass::Window;
+    w.native = w.popup = w.destroying = w.itemSlot = w.listed = w.moreDelegates = false;
+    if (model) dropModel(model);
     liveGeneration[index] = 0;
     if (++generation[index] == 0) generation[index] = 1;
     free[static_cast<std::size_t>(chunkPool[index >> kChunkBits])].add(index);
     --live;
+}
+
+void Table::holdModel(const std::shared_ptr<const ResourceModel>& model, std::size_t windows) {
+    for (auto it = models.rbegin(); it != models.rend(); ++it)
+        if (it->model == model) {
+            it->windows += windows;
+            return;
+        }
+    models.push_back(HeldModel{model, windows});
+}
+
+void Table::dropModel(const ResourceModel* model) {
+    for (auto it = models.begin(); it != models.end(); ++it)
+        if (it->model.get() == model) {
+            if (--it->windows == 0) {
+                // The layout may go with its last window: it leaves the list first.
+                std::shared_ptr<const ResourceModel> last = std::move(it->model);
+                models.erase(it);
+            }
+            return;
+        }
+}
+
+const std::shared_ptr<const ResourceModel>& Table::heldModel(const ResourceModel* model) const {
+    static const std::shared_ptr<const ResourceModel> none;
+    for (const HeldModel& held : models)
+        if (held.model.get() == model) return held.model;
+    return none;
 }
 
 #if defined(_WIN32)
@@ -65,6 +109,31 @@ Window* Table::ofNative(HWND real) {
 #endif
 
 }  // namespace detail
+
+void OwnText::assign(std::wstring_view text) {
+    const auto size = static_cast<std::uint32_t>(text.size());
+    if (m_block && m_block->capacity >= size) {
+        // The text may be the window's own, or part of it.
+        std::char_traits<wchar_t>::move(m_block->chars, text.data(), size);
+    } else {
+        // Room for a few more characters: an edit field's text grows one at a time.
+        const std::uint32_t capacity = size < 8 ? 8 : size;
+        void* memory = ::operator new(offsetof(Block, chars) + (std::size_t{capacity} + 1) * sizeof(wchar_t));
+        auto* block = static_cast<Block*>(memory);
+        block->capacity = capacity;
+        std::char_traits<wchar_t>::copy(block->chars, text.data(), size);
+        reset();
+        m_block = block;
+    }
+    m_block->size = size;
+    m_block->chars[size] = L'\0';
+}
+
+void OwnText::reset() {
+    if (!m_block) return;
+    ::operator delete(m_block);
+    m_block = nullptr;
+}
 
 namespace {
 
@@ -84,32 +153,41 @@ void link(Window& child, HWND parent) {
     Window* p = win(parent);
     if (!p) return;
     p->contentBottom = std::max(p->contentBottom, child.y + child.h);
-    child.prev = p->lastChild;
-    if (Window* last = win(p->lastChild)) last->next = child.handle;
-    else p->firstChild = child.handle;
-    p->lastChild = child.handle;
+    if (Window* first = win(p->firstChild)) {
+        // The first child's prev is the last child.
+        if (Window* last = win(first->prev)) last->next = child.handle;
+        child.prev = first->prev;
+        first->prev = child.handle;
+    } else {
+        p->firstChild = child.handle;
+        child.prev = child.handle;
+    }
     ++p->childCount;
 }
 
 void unlink(Window& child) {
     Window* p = win(child.parent);
-    if (Window* prev = win(child.prev)) prev->next = child.next;
-    else if (p) p->firstChild = child.next;
-    if (Window* next = win(child.next)) next->prev = child.prev;
-    else if (p) p->lastChild = child.prev;
-    if (p && p->childCount) --p->childCount;
+    if (p) {
+        Window* first = win(p->firstChild);
+        if (first == &child) {
+            p->firstChild = child.next;
+            if (Window* next = win(child.next)) next->prev = child.prev;
+        } else {
+            if (Window* prev = win(child.prev)) prev->next = child.next;
+            if (Window* next = win(child.next)) next->prev = child.prev;
+            else if (first) first->prev = child.prev;  // it was the last
+        }
+        if (p->childCount) --p->childCount;
+    }
     child.parent = child.prev = child.next = nullptr;
 }
 
-HWND makeWindow(const std::shared_ptr<const ResourceModel>& model, const Entry& entry, HWND parent, float x,
-                float y, detail::Pool pool = detail::Pool::Windows) {
+// The caller holds the model for the windows it made (Table::holdModel).
+HWND makeWindow(const Entry& entry, HWND parent, float x, float y, detail::Pool pool = detail::Pool::Windows) {
     HWND handle = table().allocate(pool);
     Window& w = *win(handle);
-    w.model = model;
     w.entry = &entry;
-    w.module = model->module();
     w.cls = entry.cls;
-    w.objectId = entry.number;
     w.ctrlId = entry.ctrlId;
     w.style = entry.style;
     w.x = x;
@@ -123,11 +201,11 @@ HWND makeWindow(const std::shared_ptr<const ResourceModel>& model, const Entry& 
     return handle;
 }
 
-void buildChildren(const std::shared_ptr<const ResourceModel>& model, const Entry& entry, HWND handle) {
+void buildChildren(const Entry& entry, HWND handle, std::size_t& count) {
     for (const Entry* child : entry.children) {
-        HWND made = makeWindow(model, *child, handle, child->rect.left - entry.rect.left,
-                               child->rect.top - entry.rect.top);
-        if (!child->children.empty()) buildChildren(model, *child, made);
+        HWND made = makeWindow(*child, handle, child->rect.left - entry.rect.left, child->rect.top - entry.rect.top);
+        ++count;
+        if (!child->children.empty()) buildChildren(*child, made, count);
     }
 }
 
@@ -148,18 +226,22 @@ HWND buildTree(const std::shared_ptr<const ResourceModel>& model, const Entry& e
         }
         // An object made again inside the window of its own design parent (one more item of a
         // drop-down) goes below what that window holds.
-        if (Window* p = win(parent); p && p->entry && entry.parent && p->objectId == entry.parent->number)
+        if (Window* p = win(parent); p && p->entry && entry.parent && p->objectId() == entry.parent->number)
             y = p->contentBottom;
     }
-    HWND root = makeWindow(model, entry, parent, x, y, listItem ? detail::Pool::ListItems : detail::Pool::Windows);
-    buildChildren(model, entry, root);
+    HWND root = makeWindow(entry, parent, x, y, listItem ? detail::Pool::ListItems : detail::Pool::Windows);
+    std::size_t count = 1;
+    buildChildren(entry, root, count);
+    table().holdModel(model, count);
     fitButtonsToText(root);
     return root;
 }
 
 void announceTree(HWND root, ILumWindowFactory* factory) {
     if (factory && win(root)) factory->OnWindowCreated(root);
-    for (HWND h : subtree(root))
+    HandleBuffer tree;
+    subtreeInto(root, tree.windows);
+    for (HWND h : tree.windows)
         if (win(h)) dispatch(h, WM_CREATE, 0, 0);
 }
 
@@ -198,11 +280,15 @@ void collectSubtree(const Window& w, std::vector<HWND>& out) {
 
 std::vector<HWND> subtree(HWND root) {
     std::vector<HWND> out;
-    const Window* w = win(root);
-    if (!w) return out;
-    out.reserve(w->childCount + 1);
-    collectSubtree(*w, out);
+    subtreeInto(root, out);
     return out;
+}
+
+void subtreeInto(HWND root, std::vector<HWND>& out) {
+    const Window* w = win(root);
+    if (!w) return;
+    out.reserve(out.size() + w->childCount + 1);
+    collectSubtree(*w, out);
 }
 
 bool isAncestorOrSelf(HWND ancestor, HWND window) {
@@ -294,7 +380,7 @@ void sendDestroy(HWND handle, std::vector<HWND>& reached) {
     if (!w || w->destroying) return;
     w->destroying = true;
     reached.push_back(handle);
-    if (!w->chain.empty()) {
+    if (!w->chain().empty()) {
         dispatch(handle, WM_DESTROY, 0, 0);
         w = win(handle);
         if (!w) return;
@@ -323,27 +409,21 @@ void sendDestroy(HWND handle, std::vector<HWND>& reached) {
 }  // namespace
 
 namespace {
-// The windows one teardown reached, in a buffer kept for the next: a list's rows go one after the
-// other, each a handful of windows, and a handler may destroy another tree in the middle of one.
-std::vector<std::vector<HWND>> g_spareReached;
-constexpr std::size_t kKeptReached = 256;  // a larger buffer (a whole panel's windows) goes
-
-struct Reached {
-    std::vector<HWND> windows;
-    Reached() {
-        if (g_spareReached.empty()) return;
-        windows = std::move(g_spareReached.back());
-        g_spareReached.pop_back();
-    }
-    ~Reached() {
-        if (windows.capacity() > kKeptReached) return;
-        windows.clear();
-        g_spareReached.push_back(std::move(windows));
-    }
-    Reached(const Reached&) = delete;
-    Reached& operator=(const Reached&) = delete;
-};
+std::vector<std::vector<HWND>> g_spareHandles;
+constexpr std::size_t kKeptHandles = 256;  // a larger buffer (a whole panel's windows) goes
 }  // namespace
+
+HandleBuffer::HandleBuffer() {
+    if (g_spareHandles.empty()) return;
+    windows = std::move(g_spareHandles.back());
+    g_spareHandles.pop_back();
+}
+
+HandleBuffer::~HandleBuffer() {
+    if (windows.capacity() > kKeptHandles) return;
+    windows.clear();
+    g_spareHandles.push_back(std::move(windows));
+}
 
 bool destroyTree(HWND root) {
     Window* r = win(root);
@@ -357,28 +437,30 @@ bool destroyTree(HWND root) {
         g_popup = {};
         record("lum.popup.close", {{"popup", describe(popup)}, {"reason", "destroyed"}});
     }
-    Reached reached;
+    HandleBuffer reached;
     std::vector<HWND>& all = reached.windows;
     sendDestroy(root, all);
     for (auto it = all.rbegin(); it != all.rend(); ++it) {
         Window* w = win(*it);
         if (!w) continue;
-        if (!w->chain.empty()) {
+        if (!w->chain().empty()) {
             dispatch(*it, WM_NCDESTROY, 0, 0);
             w = win(*it);
             if (!w) continue;
         }
-        if (w->itemOf) w->itemOf->itemDestroyed(*it);
-        if (w->hostOf) w->hostOf->itemHost = nullptr;
-        if (w->listOf) w->listOf->window = nullptr;
-        if (w->hostOf) forgetList(w->hostOf);
+        if (CLumListCtrlView::State* list = w->itemOf()) list->itemDestroyed(*it);
+        if (w->listed) {
+            if (w->hostOf()) w->hostOf()->itemHost = nullptr;
+            if (w->listOf()) w->listOf()->window = nullptr;
+            if (w->hostOf()) forgetList(w->hostOf());
+        }
         // Children made while the window was going go with it.
         for (;;) {
             Window* self = win(*it);
             HWND child = self ? self->firstChild : nullptr;
             if (!self || !child) break;
             if (!win(child)) {
-                self->firstChild = self->lastChild = nullptr;
+                self->firstChild = nullptr;
                 self->childCount = 0;
                 break;
             }
@@ -401,17 +483,18 @@ LRESULT dispatch(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool* 
     LumDelegate inlineCopy[6];
     std::vector<LumDelegate> heapCopy;
     LumDelegate* chain = inlineCopy;
-    std::size_t count = w->chain.size();
+    const DelegateChain handlers = w->chain();
+    std::size_t count = handlers.size();
     if (count > 6) {
-        heapCopy.assign(w->chain.begin(), w->chain.end());
+        heapCopy.assign(handlers.begin(), handlers.end());
         chain = heapCopy.data();
     } else {
-        std::copy(w->chain.begin(), w->chain.end(), inlineCopy);
+        std::copy(handlers.begin(), handlers.end(), inlineCopy);
     }
     for (std::size_t i = count; i-- > 0;) {
         w = win(window);
         if (!w) return 0;
-        if (std::find(w->chain.begin(), w->chain.end(), chain[i]) == w->chain.end()) continue;
+        if (const DelegateChain now = w->chain(); std::find(now.begin(), now.end(), chain[i]) == now.end()) continue;
         LRESULT result = 0;
         BOOL taken = chain[i].process(chain[i].object, window, message, wParam, lParam, result);
         if (taken && !final) {
@@ -563,7 +646,7 @@ void setVisible(HWND handle, Window& window, bool visible) {
     // An item's parent is the window its list makes items in: a list's showing and hiding of its
     // items reads no more of their records than the style, size and list.
     HWND parent;
-    if (CLumListCtrlView::State* list = window.itemOf) {
+    if (CLumListCtrlView::State* list = window.itemOf()) {
         const float room = window.h;
         list->roomChanged(visible ? 0 : room, visible ? room : 0);
         markItemsMoved(list);
@@ -585,7 +668,7 @@ HWND hitIn(const Window& w, POINTF point, POINTF origin) {
     const POINTF at = w.native ? POINTF{0, 0} : POINTF{origin.x + w.x, origin.y + w.y};
     if (!w.native && (point.x < at.x || point.x >= at.x + w.w || point.y < at.y || point.y >= at.y + w.h))
         return nullptr;
-    CLumListCtrlView::State* list = w.hostOf;
+    CLumListCtrlView::State* list = w.hostOf();
     if (list && !list->placeDirty && list->placedOrder.size() != list->count && w.childCount == list->count)
         list->placedOrder = list->itemList();
     if (list && !list->placeDirty && list->placedOrder.size() == list->count && w.childCount == list->count) {
@@ -603,12 +686,12 @@ HWND hitIn(const Window& w, POINTF point, POINTF origin) {
             if (const Window* item = win(*(after - 1)); item && item->parent == w.handle)
                 if (HWND hit = hitIn(*item, point, at)) return hit;
     } else {
-        for (HWND c = w.lastChild; c;) {
+        for (HWND c = w.lastChild(); c;) {
             Window* cw = win(c);
             if (!cw) break;
             if (!cw->native)
                 if (HWND hit = hitIn(*cw, point, at)) return hit;
-            c = cw->prev;
+            c = c == w.firstChild ? nullptr : cw->prev;
         }
     }
     // Static texts and pictures take no pointer input, as on Windows.
@@ -616,7 +699,7 @@ HWND hitIn(const Window& w, POINTF point, POINTF origin) {
     // A plain container paints nothing of its own: the pointer goes through it to what lies below.
     bool container = w.cls == WindowClass::Window || w.cls == WindowClass::Manage;
     bool background = (w.extra && w.extra->bkPic && *w.extra->bkPic) || (w.entry && w.entry->bkPic);
-    if (!w.native && container && !background && !w.itemOf) return nullptr;
+    if (!w.native && container && !background && !w.itemOf()) return nullptr;
     return w.handle;
 }
 }  // namespace
@@ -630,9 +713,9 @@ HWND windowAt(HWND native, POINTF point) {
 }
 
 std::wstring attrText(const Window& window, AttrId id) {
+    if (id == attr::Text && window.text.has()) return std::wstring(window.text.view());
     if (window.extra) {
         const WindowExtra& e = *window.extra;
-        if (id == attr::Text && e.text) return *e.text;
         if (e.notes && id == attr::Hint && e.notes->hint) return *e.notes->hint;
         if (e.notes && id == attr::AccText && e.notes->accText) return *e.notes->accText;
     }
@@ -641,9 +724,15 @@ std::wstring attrText(const Window& window, AttrId id) {
     return {};
 }
 
-std::wstring textOf(const Window& window) {
-    if (window.native && !window.entry) return window.extra && window.extra->notes ? window.extra->notes->name : std::wstring();
-    return attrText(window, attr::Text);
+std::wstring textOf(const Window& window) { return std::wstring(textViewOf(window)); }
+
+std::wstring_view textViewOf(const Window& window) {
+    if (window.native && !window.entry)
+        return window.extra && window.extra->notes ? std::wstring_view(window.extra->notes->name) : std::wstring_view();
+    if (window.text.has()) return window.text.view();
+    if (window.entry)
+        if (const std::wstring* v = window.entry->find(attr::Text)) return *v;
+    return {};
 }
 
 LumFont fontOf(const Window& window) {
@@ -673,7 +762,7 @@ namespace {
 std::vector<CLumListCtrlView::State*> listsAround(HWND window) {
     std::vector<CLumListCtrlView::State*> lists;
     for (Window* w = win(window); w; w = win(w->parent))
-        if (w->listOf) lists.push_back(w->listOf);
+        if (w->listOf()) lists.push_back(w->listOf());
     return lists;
 }
 }  // namespace
@@ -748,7 +837,7 @@ std::string describe(HWND window) {
     Window* w = win(window);
     if (!w) return "";
     if (w->native && !w->entry) return orlim::toNarrowString(w->extra && w->extra->notes ? w->extra->notes->name : std::wstring());
-    return std::to_string(w->objectId);
+    return std::to_string(w->objectId());
 }
 
 std::vector<HWND> rootWindows() {

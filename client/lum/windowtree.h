@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -37,9 +38,32 @@ struct WindowForeground {
     std::optional<SIZE> picSize;
 };
 
+// A window's own text, in one block of its own: a text set on a window costs one allocation, which
+// a later text that fits reuses. Unset (null) is not the same as empty: an own empty text hides the
+// layout's text.
+class OwnText {
+public:
+    OwnText() = default;
+    OwnText(const OwnText&) = delete;
+    OwnText& operator=(const OwnText&) = delete;
+    ~OwnText() { reset(); }
+
+    bool has() const { return m_block != nullptr; }
+    std::wstring_view view() const { return m_block ? std::wstring_view(m_block->chars, m_block->size) : std::wstring_view(); }
+    void assign(std::wstring_view text);
+    void reset();
+
+private:
+    struct Block {
+        std::uint32_t size;
+        std::uint32_t capacity;
+        wchar_t chars[1];  // size of them, then a terminating zero
+    };
+    Block* m_block = nullptr;
+};
+
 // What few windows change at run time, kept apart so a made window stays small.
 struct WindowExtra {
-    std::optional<std::wstring> text;
     std::optional<std::uint32_t> textColor;
     std::optional<UINT> bkPic;
     HINSTANCE bkPicModule = nullptr;
@@ -49,6 +73,11 @@ struct WindowExtra {
     int selEnd = 0;
     float scrollPos = 0;
     float contentHeight = 0;
+    DWORD exStyle = 0;
+    LONG_PTR tag = 0;
+    CLumListCtrlView::State* listOf = nullptr;  // the list's own window
+    CLumListCtrlView::State* hostOf = nullptr;  // the window the list makes its items in
+    std::vector<LumDelegate> delegates;         // the subclass chain, oldest first, when it has two or more
 #if defined(_WIN32)
     std::unique_ptr<NativeWindow> nativeWindow;  // a native window's real one
 #endif
@@ -65,101 +94,132 @@ struct WindowExtra {
     }
 };
 
+// What a list keeps of each of its items: its place in the list and the item's object. Item roots
+// are made in chunks of their own, and these sit beside those chunks, one per slot.
+struct ItemLinks {
+    CLumListCtrlView::State* list = nullptr;  // the list the item belongs to, null once it left
+    HWND prev = nullptr;                      // the neighbouring items, in list order
+    HWND next = nullptr;
+    std::int64_t key = 0;                     // grows along the list: tells which of two items comes first
+    CListItem* object = nullptr;              // the item's object (the list holds its reference)
+};
+
+class DelegateChain;
+
+// Two cache lines: what walks over the tree, look-ups by id and a teardown read in the first; the
+// only handler, the text, the place, size and style, which messages, laying out and showing read,
+// in the second. Lists, items, more handlers and what few windows are given live elsewhere.
+// The children's chain is circular one way: the first child's `prev` is the last child.
+struct alignas(64) Window {
+    HWND handle = nullptr;
+    HWND parent = nullptr;
+    HWND firstChild = nullptr;
+    HWND next = nullptr;
+    HWND prev = nullptr;  // the previous sibling, or the last one for the first child
+    const Entry* entry = nullptr;
+    std::unique_ptr<WindowExtra> extra;
+    UINT ctrlId = 0;
+    DWORD style = 0;
+
+    LumDelegate delegate;  // the only handler, while the chain has fewer than two
+    OwnText text;
+    float x = 0;  // from the parent's origin (elements), the parent's client (natives) or the screen (pixels)
+    float y = 0;
+    float w = 0;
+    float h = 0;
+    std::uint32_t childCount = 0;
+    float laidW = 0;  // the size the children were last arranged for
+    float laidH = 0;
+    float contentBottom = 0;  // the lowest bottom edge of the children made in it
+    UINT dpi = 96;
+    WindowClass cls = WindowClass::Window;
+    bool native : 1 = false;
+    bool popup : 1 = false;
+    bool destroying : 1 = false;
+    bool itemSlot : 1 = false;      // made in a list-items chunk: has ItemLinks
+    bool listed : 1 = false;        // a list's window or item host: extra holds the list
+    bool moreDelegates : 1 = false;  // extra holds the chain
+
+    WindowExtra& ext() {
+        if (!extra) extra = std::make_unique<WindowExtra>();
+        return *extra;
+    }
+    UINT objectId() const { return entry ? entry->number : 0; }
+    HWND lastChild() const;
+    DelegateChain chain();
+    DelegateChain chain() const;
+    ItemLinks& item() const;  // itemSlot only
+    CLumListCtrlView::State* itemOf() const;
+    CLumListCtrlView::State* listOf() const { return listed ? extra->listOf : nullptr; }
+    CLumListCtrlView::State* hostOf() const { return listed ? extra->hostOf : nullptr; }
+    void setListOf(CLumListCtrlView::State* list) {
+        if (!list && !extra) return;
+        ext().listOf = list;
+        listed = extra->listOf || extra->hostOf;
+    }
+    void setHostOf(CLumListCtrlView::State* list) {
+        if (!list && !extra) return;
+        ext().hostOf = list;
+        listed = extra->listOf || extra->hostOf;
+    }
+};
+static_assert(sizeof(Window) == 128);
+
 // A window's subclass chain, oldest first. Most windows have no handler or one: that one is kept in
-// the record itself, so a message to such a window reads no other memory. Two or more live in a
-// buffer, which clear() keeps for the record's next window.
+// the record itself, so a message to such a window reads no other memory. Two or more live in the
+// window's extra.
 class DelegateChain {
 public:
-    const LumDelegate* begin() const { return m_more.empty() ? &m_one : m_more.data(); }
+    explicit DelegateChain(Window& window) : m_w(&window) {}
+    const LumDelegate* begin() const { return more() ? more()->data() : &m_w->delegate; }
     const LumDelegate* end() const { return begin() + size(); }
-    std::size_t size() const { return m_more.empty() ? (m_one.process ? 1 : 0) : m_more.size(); }
-    bool empty() const { return m_more.empty() && !m_one.process; }
+    std::size_t size() const { return more() ? more()->size() : (m_w->delegate.process ? 1 : 0); }
+    bool empty() const { return size() == 0; }
     void push_back(const LumDelegate& delegate) {
-        if (empty()) {
-            m_one = delegate;
+        if (std::vector<LumDelegate>* all = more()) {
+            all->push_back(delegate);
             return;
         }
-        if (m_more.empty()) {
-            m_more.push_back(m_one);
-            m_one = LumDelegate{};
+        if (!m_w->delegate.process) {
+            m_w->delegate = delegate;
+            return;
         }
-        m_more.push_back(delegate);
+        std::vector<LumDelegate>& all = m_w->ext().delegates;
+        all.push_back(m_w->delegate);
+        all.push_back(delegate);
+        m_w->delegate = LumDelegate{};
+        m_w->moreDelegates = true;
     }
     void erase(const LumDelegate* at) {
         eraseIf([at](const LumDelegate& d) { return &d == at; });
     }
     template <class P>
     void eraseIf(P&& remove) {
-        if (m_more.empty()) {
-            if (m_one.process && remove(std::as_const(m_one))) m_one = LumDelegate{};
+        std::vector<LumDelegate>* all = more();
+        if (!all) {
+            if (m_w->delegate.process && remove(std::as_const(m_w->delegate))) m_w->delegate = LumDelegate{};
             return;
         }
-        std::erase_if(m_more, [&](const LumDelegate& d) { return remove(d); });
-        if (m_more.size() == 1) {
-            m_one = m_more.front();
-            m_more.clear();
+        std::erase_if(*all, [&](const LumDelegate& d) { return remove(d); });
+        if (all->size() <= 1) {
+            m_w->delegate = all->empty() ? LumDelegate{} : all->front();
+            all->clear();
+            m_w->moreDelegates = false;
         }
     }
     void clear() {
-        m_one = LumDelegate{};
-        m_more.clear();
+        m_w->delegate = LumDelegate{};
+        if (std::vector<LumDelegate>* all = more()) all->clear();
+        m_w->moreDelegates = false;
     }
 
 private:
-    LumDelegate m_one;               // the only one, while m_more is empty
-    std::vector<LumDelegate> m_more;  // every one, when there are two or more
+    std::vector<LumDelegate>* more() const { return m_w->moreDelegates ? &m_w->extra->delegates : nullptr; }
+    Window* m_w;
 };
 
-// Laid out by use (a record is four cache lines): what walks over the tree, look-ups by id and a
-// teardown read comes first, in the first line; the subclass chain and the list a window belongs
-// to, which every message and the teardown read, in the second; the place, size and style, which
-// laying out a list and showing or hiding an item read, with the item's neighbours in the third.
-struct Window {
-    HWND handle = nullptr;
-    HWND parent = nullptr;
-    HWND firstChild = nullptr;
-    HWND next = nullptr;
-    HWND prev = nullptr;
-    std::unique_ptr<WindowExtra> extra;
-    WindowClass cls = WindowClass::Window;
-    bool native = false;
-    bool popup = false;
-    bool destroying = false;
-    UINT objectId = 0;
-    UINT ctrlId = 0;
-
-    DelegateChain chain;
-    CLumListCtrlView::State* listOf = nullptr;  // the list's own window
-    CLumListCtrlView::State* hostOf = nullptr;  // the window the list makes its items in
-    CLumListCtrlView::State* itemOf = nullptr;  // an item root of that list
-
-    HWND lastChild = nullptr;
-    HWND itemPrev = nullptr;                    // the neighbouring items of that list, in list order
-    HWND itemNext = nullptr;
-    std::int64_t itemKey = 0;                   // grows along the list: tells which of two items comes first
-    float x = 0;  // from the parent's origin (elements), the parent's client (natives) or the screen (pixels)
-    float y = 0;
-    float w = 0;
-    float h = 0;
-    DWORD style = 0;
-    DWORD exStyle = 0;
-    UINT dpi = 96;
-    float laidW = 0;  // the size the children were last arranged for
-
-    std::shared_ptr<const ResourceModel> model;
-    std::size_t childCount = 0;
-    float laidH = 0;
-    float contentBottom = 0;  // the lowest bottom edge of the children made in it
-    const Entry* entry = nullptr;
-    HINSTANCE module = nullptr;
-    LONG_PTR tag = 0;
-    CListItem* itemObject = nullptr;            // the item's object (the list holds its reference)
-
-    WindowExtra& ext() {
-        if (!extra) extra = std::make_unique<WindowExtra>();
-        return *extra;
-    }
-};
+inline DelegateChain Window::chain() { return DelegateChain(*this); }
+inline DelegateChain Window::chain() const { return DelegateChain(const_cast<Window&>(*this)); }
 
 // The handle table. Handles are (generation << 32) | (slot + 1): a freed slot's next window gets a
 // new generation. Window records live in fixed-size chunks, so a record never moves; whether a
@@ -214,6 +274,7 @@ struct FreeSlots {
 
 struct Table {
     std::vector<std::unique_ptr<Slot[]>> chunks;
+    std::vector<std::unique_ptr<ItemLinks[]>> itemChunks;  // per chunk: a list-items chunk's, else null
     std::vector<Pool> chunkPool;                // per chunk
     std::vector<std::uint32_t> liveGeneration;  // per slot: its window's generation, 0 while free
     std::vector<std::uint32_t> generation;      // per slot: the generation of its next window
@@ -243,6 +304,22 @@ struct Table {
 #endif
     HWND allocate(Pool pool = Pool::Windows);
     void release(HWND handle);
+
+    ItemLinks& itemAt(std::uint32_t index) { return itemChunks[index >> kChunkBits][index & (kChunkSize - 1)]; }
+    static std::uint32_t indexOf(HWND handle) {
+        return static_cast<std::uint32_t>(static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(handle))) - 1u;
+    }
+
+    // The layouts windows are made from stay while any of their windows does: one count per layout,
+    // not a shared reference in every window.
+    struct HeldModel {
+        std::shared_ptr<const ResourceModel> model;
+        std::size_t windows = 0;
+    };
+    std::vector<HeldModel> models;
+    void holdModel(const std::shared_ptr<const ResourceModel>& model, std::size_t windows);
+    void dropModel(const ResourceModel* model);
+    const std::shared_ptr<const ResourceModel>& heldModel(const ResourceModel* model) const;
 };
 
 inline Table& table() {
@@ -253,6 +330,18 @@ inline Table& table() {
 }  // namespace detail
 
 inline Window* win(HWND handle) { return detail::table().get(handle); }
+
+inline HWND Window::lastChild() const {
+    const Window* first = win(firstChild);
+    return first ? first->prev : nullptr;
+}
+inline ItemLinks& Window::item() const { return detail::table().itemAt(detail::Table::indexOf(handle)); }
+inline CLumListCtrlView::State* Window::itemOf() const { return itemSlot ? item().list : nullptr; }
+// The layout the window was made from (null for a window without one).
+inline const ResourceModel* modelOf(const Window& window) { return window.entry ? window.entry->model : nullptr; }
+inline const std::shared_ptr<const ResourceModel>& sharedModelOf(const Window& window) {
+    return detail::table().heldModel(modelOf(window));
+}
 std::size_t liveWindowCount();
 
 // Makes the windows of `entry` and everything under it below `parent` (no messages yet). The root
@@ -291,6 +380,16 @@ void forEachChild(const Window& window, F&& f) {
     }
 }
 std::vector<HWND> subtree(HWND root);  // pre-order
+void subtreeInto(HWND root, std::vector<HWND>& out);  // appends
+// A buffer of handles taken from those kept for the next: rows are made and go one after the
+// other, each a handful of windows, and a handler may make or destroy another tree meanwhile.
+struct HandleBuffer {
+    std::vector<HWND> windows;
+    HandleBuffer();
+    ~HandleBuffer();
+    HandleBuffer(const HandleBuffer&) = delete;
+    HandleBuffer& operator=(const HandleBuffer&) = delete;
+};
 HWND nativeHost(HWND window);
 // Windows: the real window behind a native window (attachNative makes it, syncNative places and
 // shows it as the toolkit has it); elsewhere the native window is its own. nativeHandle(h) is h
@@ -325,6 +424,7 @@ HWND windowAt(HWND native, POINTF point);   // the deepest visible window under 
 
 // Effective values.
 std::wstring textOf(const Window& window);
+std::wstring_view textViewOf(const Window& window);  // good until the window's text changes
 std::wstring attrText(const Window& window, AttrId id);
 LumFont fontOf(const Window& window);
 float fontSizeOf(const Window& window);  // fontOf(window).size

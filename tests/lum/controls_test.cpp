@@ -184,5 +184,50 @@ TEST_F(ControlsTest, ButtonPictureSizeStateAndTooltip) {
     EXPECT_FLOAT_EQ(lumButtonGetTextOffset(lumGetDlgItem(m_panel, 53452)), 12.0f);
 }
 
+// A window's own text replaces the layout's, reads back exactly through every way of asking, and
+// one text after another leaves nothing of the one before, longer or shorter, set before or after
+// the window got anything else.
+TEST_F(ControlsTest, OwnTextsReadBackExactlyOneAfterAnother) {
+    HWND row = make(res::kObjRow);
+    HWND time = lumGetDlgItem(row, 50120);
+    ASSERT_NE(time, nullptr);
+    ASSERT_EQ(lumGetWindowText(time), L"Yesterday\r\n10.32AM");
+    const std::wstring longText(300, L'w');
+    struct Case {
+        const wchar_t* what;
+        std::wstring text;
+        bool colourFirst;  // the window gets a text colour before the text
+    };
+    const Case cases[] = {
+        {L"a short text on a window with nothing else", L"a", false},
+        {L"a long one after it", longText, false},
+        {L"a shorter one after a long one", L"bc", false},
+        {L"an empty one hides the layout's", L"", false},
+        {L"a text outside the basic plane", L"\U0001F600 \u00e9t\u00e9", false},
+        {L"a text after the window got a colour", L"after colour", true},
+        {L"the same again", L"after colour", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.colourFirst) lumSetTextColor(time, 0xFF445566u);
+        lumSetWindowText(time, c.text);
+        EXPECT_EQ(lumGetWindowText(time), c.text);
+        EXPECT_EQ(lumSendMessage(time, WM_GETTEXTLENGTH, 0, 0), static_cast<LRESULT>(c.text.size()));
+        wchar_t buffer[5];
+        std::fill(std::begin(buffer), std::end(buffer), L'?');
+        const LRESULT copied = lumSendMessage(time, WM_GETTEXT, 5, reinterpret_cast<LPARAM>(buffer));
+        EXPECT_EQ(copied, static_cast<LRESULT>(std::min<std::size_t>(c.text.size(), 4)));
+        EXPECT_EQ(std::wstring(buffer), c.text.substr(0, 4)) << "cut to the buffer, ended with a zero";
+        auto info = client::lum::inspect(time);
+        ASSERT_TRUE(info);
+        EXPECT_EQ(info->text, c.text);
+    }
+    EXPECT_EQ(lumGetTextColor(time), 0xFF445566u);
+    // The text as the window holds it, given back to it: read where it stands while it is replaced.
+    const std::wstring held = lumGetWindowText(time);
+    lumSetWindowText(time, held.substr(6));
+    EXPECT_EQ(lumGetWindowText(time), L"colour");
+}
+
 }  // namespace
 }  // namespace chtest

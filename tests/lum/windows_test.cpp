@@ -401,5 +401,105 @@ TEST_F(WindowsTest, StaleAndNullHandlesAreHarmless) {
     }
 }
 
+
+// A destroyed window's slot is given to the next window made: the old handle stays refused, and the
+// new window has none of what was set on the old one.
+TEST_F(WindowsTest, AWindowMadeInAFreedSlotStartsAfreshAndTheOldHandleIsRefused) {
+    std::vector<std::string> log;
+    Probe first{"first", &log}, second{"second", &log};
+    HWND plain = make(res::kObjRow);
+    const std::uint32_t layoutColor = lumGetTextColor(lumGetDlgItem(plain, 50120));
+    ASSERT_TRUE(lumDestroyWindow(plain));
+    HWND old = make(res::kObjRow);
+    HWND oldTime = lumGetDlgItem(old, 50120);
+    ASSERT_NE(oldTime, nullptr);
+    ASSERT_TRUE(first.attach(old));
+    ASSERT_TRUE(second.attach(old));
+    lumSetWindowText(oldTime, L"a text longer than the layout's own one");
+    ASSERT_NE(layoutColor, 0xFF112233u);
+    lumSetTextColor(oldTime, 0xFF112233u);
+    lumSetTag(old, 99);
+    lumSetExStyle(old, WS_EX_LAYOUTRTL);
+    lumSetDlgCtrlID(oldTime, 7);
+    lumShowWindow(oldTime, FALSE);
+    ASSERT_TRUE(lumDestroyWindow(old));
+
+    HWND fresh = make(res::kObjRow);
+    const auto slot = [](HWND h) { return reinterpret_cast<std::uintptr_t>(h) & 0xFFFFFFFFu; };
+    ASSERT_EQ(slot(fresh), slot(old)) << "the lowest free slot is taken again";
+    EXPECT_NE(fresh, old);
+    EXPECT_FALSE(lumIsWindow(old));
+    EXPECT_FALSE(lumIsWindow(oldTime));
+    EXPECT_EQ(lumSendMessage(old, WM_GETTEXTLENGTH, 0, 0), 0);
+
+    HWND time = lumGetDlgItem(fresh, 50120);
+    ASSERT_NE(time, nullptr);
+    EXPECT_EQ(text(time), L"Yesterday\r\n10.32AM");
+    EXPECT_EQ(lumGetTextColor(time), layoutColor);
+    EXPECT_EQ(lumGetTag(fresh), 0);
+    EXPECT_EQ(lumGetExStyle(fresh), 0u);
+    EXPECT_EQ(lumGetDlgCtrlID(time), 50120u);
+    EXPECT_TRUE(lumIsWindowVisible(time));
+    auto info = client::lum::inspect(fresh);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->subclassCount, 0u);
+    log.clear();
+    lumSendMessage(fresh, 0x7000, 0, 0);
+    EXPECT_TRUE(log.empty()) << "the old window's handlers are not the new one's";
+}
+
+// Children stay in the order they were made as the first, the last and one between them go, and
+// of overlapping siblings the one made last takes the pointer.
+TEST_F(WindowsTest, SiblingsKeepTheirOrderAndTheNewestOnTopWhicheverGoes) {
+    const auto children = [&] {
+        std::vector<HWND> out;
+        for (HWND c = lumGetFirstChild(host()); c; c = lumGetNextSibling(c)) out.push_back(c);
+        return out;
+    };
+    std::vector<HWND> rows;
+    for (int i = 0; i < 4; ++i) rows.push_back(make(res::kObjPanel));
+    ASSERT_EQ(children(), rows);
+    // A point over a window that takes the pointer, the same in each panel (they overlap exactly).
+    HWND kind = lumGetDlgItem(rows[0], 53449);
+    ASSERT_NE(kind, nullptr);
+    const RECTF r = rect(kind);
+    const POINTF at{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    const auto topmost = [&]() -> HWND {
+        HWND hit = client::lum::hoverAt(host(), at);
+        for (HWND row : rows)
+            if (hit && client::lum::isAncestorOrSelf(row, hit)) return row;
+        return nullptr;
+    };
+    EXPECT_EQ(topmost(), rows.back());
+
+    struct Step {
+        const char* what;
+        std::size_t destroy;  // index into rows, or SIZE_MAX to make one more
+    };
+    const Step steps[] = {
+        {"the last goes", 3}, {"one is made after it", SIZE_MAX}, {"the first goes", 0},
+        {"one between goes", 1}, {"the last goes again", SIZE_MAX - 1}, {"another is made", SIZE_MAX},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.destroy == SIZE_MAX) {
+            rows.push_back(make(res::kObjPanel));
+        } else {
+            const std::size_t index = step.destroy == SIZE_MAX - 1 ? rows.size() - 1 : step.destroy;
+            ASSERT_LT(index, rows.size());
+            ASSERT_TRUE(lumDestroyWindow(rows[index]));
+            rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(index));
+        }
+        EXPECT_EQ(children(), rows);
+        EXPECT_EQ(topmost(), rows.empty() ? nullptr : rows.back());
+    }
+    while (!rows.empty()) {
+        ASSERT_TRUE(lumDestroyWindow(rows.front()));
+        rows.erase(rows.begin());
+        EXPECT_EQ(children(), rows);
+    }
+    EXPECT_EQ(topmost(), nullptr);
+}
+
 }  // namespace
 }  // namespace chtest
