@@ -3,6 +3,7 @@
 #include <array>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 #include "lum/lumwindow.h"
 #include "orlimutils/automationutils.h"
@@ -25,22 +26,25 @@ std::string moduleFileName() {
 }
 
 // A class split over several files by concern ("orlimcallhistorypanel_filters.cpp") keeps one source
-// name: its lines name the class's main file ("orlimcallhistorypanel.cpp").
-std::string sourcePath(const char* file) {
-    std::string path(file ? file : "");
+// name: its lines name the class's main file ("orlimcallhistorypanel.cpp"). Any other file's name
+// is used as it is, with no copy (`storage` holds the changed name).
+const char* sourcePath(const char* file, std::string& storage) {
+    if (!file) return "";
+    const std::string_view path(file);
     const std::size_t name = path.find_last_of("/\\") + 1;  // npos + 1 == 0
     const std::size_t concern = path.find('_', name);
-    if (concern == std::string::npos) return path;
+    if (concern == std::string_view::npos) return file;
     const std::size_t extension = path.find('.', concern);
-    path.erase(concern, extension == std::string::npos ? std::string::npos : extension - concern);
-    return path;
+    storage.assign(path.substr(0, concern));
+    if (extension != std::string_view::npos) storage += path.substr(extension);
+    return storage.c_str();
 }
 
 }  // namespace
 
 void chlog::deliver(int level, const char* sourceFile, int line, const char* function, const std::wstring& message) {
-    const std::string path = sourcePath(sourceFile);
-    const char* file = path.c_str();
+    std::string storage;
+    const char* file = sourcePath(sourceFile, storage);
     if ((level == 2 || level == 3) && IsDebuggerPresent()) {
         OutputDebugStringW(message.c_str());
         std::string location = std::string("\r\n") + file + "(" + std::to_string(line) + ") : function [" + function + "]";
@@ -54,7 +58,8 @@ namespace {
 // The queue record goes to the client's automation queue, the log copy to the host's UI trace.
 void deliverUiAction(const std::wstring& record, bool uiTrace, const char* file, int line, const char* function) {
     if (uiTrace) AutomationUtils::GetClientInstance()->Enqueue(record);
-    g_host->logUiTrace(4, sourcePath(file).c_str(), moduleFileName(), line, function, L"[Orlim]-[UI_ACTION]-" + record);
+    std::string storage;
+    g_host->logUiTrace(4, sourcePath(file, storage), moduleFileName(), line, function, L"[Orlim]-[UI_ACTION]-" + record);
 }
 
 }  // namespace
@@ -101,7 +106,10 @@ void TraceUiDisplay(std::wstring_view type, std::wstring_view identifier, std::w
     const bool uiTrace = g_host->isUiTraceEnabled();
     const bool logged = g_host->isLogEnabled(4);
     if (!uiTrace && !logged) return;  // nobody reads the record: it is not built
-    std::wstring record = L"[Orlim]-[UI_DISPLAY]-[";
+    constexpr std::wstring_view kStart = L"[Orlim]-[UI_DISPLAY]-[";
+    std::wstring record;
+    record.reserve(kStart.size() + type.size() + identifier.size() + description.size() + 8);
+    record += kStart;
     record += type;
     record += L"]-[";
     record += identifier;
@@ -109,5 +117,6 @@ void TraceUiDisplay(std::wstring_view type, std::wstring_view identifier, std::w
     record += description;
     record += L"]";
     if (uiTrace) AutomationUtils::GetTestInstance()->Enqueue(record);
-    if (logged) g_host->logUiTrace(4, sourcePath(file).c_str(), moduleFileName(), line, function, record);
+    std::string storage;
+    if (logged) g_host->logUiTrace(4, sourcePath(file, storage), moduleFileName(), line, function, record);
 }
