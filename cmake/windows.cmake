@@ -240,7 +240,7 @@ else()
   file(GLOB item_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/item/*.cpp)
   add_library(chitemunits STATIC ${item_sources} ${CMAKE_CURRENT_SOURCE_DIR}/panel/callhistorylistctrlview.cpp
               ${tests}/itemunit/tabmanagerstub.cpp ${CMAKE_CURRENT_SOURCE_DIR}/plugin/log.cpp
-              ${CMAKE_CURRENT_SOURCE_DIR}/plugin/globals.cpp)
+              ${CMAKE_CURRENT_SOURCE_DIR}/plugin/globals.cpp ${CMAKE_CURRENT_SOURCE_DIR}/util/slabpool.cpp)
   ch_warnings(chitemunits)
   target_link_libraries(chitemunits PUBLIC orlimclient ${CH_SYSTEM_LIBRARIES})
   # Its unit tests of the display text run in windows_unit_tests.
