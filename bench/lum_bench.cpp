@@ -41,32 +41,47 @@ void BM_BundleParse(benchmark::State& state) {
 }
 BENCHMARK(BM_BundleParse)->Unit(benchmark::kMicrosecond);
 
-void BM_InstantiateRows(benchmark::State& state) {
-    HINSTANCE module = benchModule();
-    CLumApp* app = CLumApp::GetCurrentSession();
-    if (!app->LoadResource(module, L"LUMRES.XML", L"SKIN_DEFAULT")) {
-        state.SkipWithError("resources did not load");
-        return;
+// The panel's list with `count` rows in it.
+class FullList {
+public:
+    explicit FullList(int count) {
+        HINSTANCE module = benchModule();
+        m_ok = CLumApp::GetCurrentSession()->LoadResource(module, L"LUMRES.XML", L"SKIN_DEFAULT");
+        m_host = client::lum::createHostWindow(L"bench", RECTF{0, 0, 312, 480});
+        HWND panel = nullptr;
+        lumCreateByObjectID(&panel, m_host, module, 50101, nullptr, 0);
+        m_scrollBox = lumGetDlgItem(panel, 53181);
+        m_list.SubclassWindow(lumGetDlgItem(panel, 50100));
+        m_list.Initialize(50106, 0xFFFFFF, 0);
+        m_list.SetListStyle(8);
+        for (int i = 0; i < count; ++i) insert(-1);
     }
-    HWND host = client::lum::createHostWindow(L"bench", RECTF{0, 0, 312, 480});
-    HWND panel = nullptr;
-    lumCreateByObjectID(&panel, host, module, 50101, nullptr, 0);
-    CLumListCtrlView list;
-    list.SubclassWindow(lumGetDlgItem(panel, 50100));
-    list.Initialize(50106, 0xFFFFFF, 0);
-    list.SetListStyle(8);
+    ~FullList() { lumDestroyWindow(m_host); }
+    bool ok() const { return m_ok; }
+    CLumListCtrlView& list() { return m_list; }
+    HWND scrollBox() const { return m_scrollBox; }
+    HWND insert(int index) {
+        return m_list.InsertItem(LumListItemInfo{50108, L"", nullptr, 56, new CRefWindow<CListItem>()}, index, FALSE);
+    }
+
+private:
+    bool m_ok = false;
+    HWND m_host = nullptr;
+    HWND m_scrollBox = nullptr;
+    CLumListCtrlView m_list;
+};
+
+void BM_InstantiateRows(benchmark::State& state) {
+    FullList empty(0);
+    if (!empty.ok()) return state.SkipWithError("resources did not load");
     const auto rows = static_cast<int>(state.range(0));
     for (auto _ : state) {
-        for (int i = 0; i < rows; ++i) {
-            auto* row = new CRefWindow<CListItem>();
-            benchmark::DoNotOptimize(list.InsertItem(LumListItemInfo{50108, L"", nullptr, 56, row}, -1, FALSE));
-        }
+        for (int i = 0; i < rows; ++i) benchmark::DoNotOptimize(empty.insert(-1));
         state.PauseTiming();
-        list.DeleteAllItems();
+        empty.list().DeleteAllItems();
         state.ResumeTiming();
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * rows);
-    lumDestroyWindow(host);
 }
 BENCHMARK(BM_InstantiateRows)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
@@ -113,23 +128,12 @@ void BM_InstantiateRowsWithTexts(benchmark::State& state) {
         state.SkipWithError("the panel did not show every record");
         return;
     }
-    HINSTANCE module = benchModule();
-    CLumApp* app = CLumApp::GetCurrentSession();
-    if (!app->LoadResource(module, L"LUMRES.XML", L"SKIN_DEFAULT")) {
-        state.SkipWithError("resources did not load");
-        return;
-    }
-    HWND host = client::lum::createHostWindow(L"bench", RECTF{0, 0, 312, 480});
-    HWND panel = nullptr;
-    lumCreateByObjectID(&panel, host, module, 50101, nullptr, 0);
-    CLumListCtrlView list;
-    list.SubclassWindow(lumGetDlgItem(panel, 50100));
-    list.Initialize(50106, 0xFFFFFF, 0);
-    list.SetListStyle(8);
+    FullList empty(0);
+    if (!empty.ok()) return state.SkipWithError("resources did not load");
     for (auto _ : state) {
-        // The panel puts each record on top of the ones before, from the oldest.
-        for (auto it = shown.rbegin(); it != shown.rend(); ++it) {
-            HWND item = list.InsertItem(LumListItemInfo{50108, L"", nullptr, 56, new CRefWindow<CListItem>()}, 0, FALSE);
+        // Into an empty list the panel adds each row after the ones before, in list order.
+        for (auto it = shown.begin(); it != shown.end(); ++it) {
+            HWND item = empty.insert(-1);
             HWND parts[kFilledInCount];
             chwindows::FindChildren(item, kFilledIn, parts);
             for (std::size_t i = 0; i < kFilledInCount; ++i) {
@@ -139,43 +143,12 @@ void BM_InstantiateRowsWithTexts(benchmark::State& state) {
             lumShowWindow(item, TRUE);
         }
         state.PauseTiming();
-        list.DeleteAllItems();
+        empty.list().DeleteAllItems();
         state.ResumeTiming();
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * rows);
-    lumDestroyWindow(host);
 }
 BENCHMARK(BM_InstantiateRowsWithTexts)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-
-// The panel's list with `count` rows in it.
-class FullList {
-public:
-    explicit FullList(int count) {
-        HINSTANCE module = benchModule();
-        m_ok = CLumApp::GetCurrentSession()->LoadResource(module, L"LUMRES.XML", L"SKIN_DEFAULT");
-        m_host = client::lum::createHostWindow(L"bench", RECTF{0, 0, 312, 480});
-        HWND panel = nullptr;
-        lumCreateByObjectID(&panel, m_host, module, 50101, nullptr, 0);
-        m_scrollBox = lumGetDlgItem(panel, 53181);
-        m_list.SubclassWindow(lumGetDlgItem(panel, 50100));
-        m_list.Initialize(50106, 0xFFFFFF, 0);
-        m_list.SetListStyle(8);
-        for (int i = 0; i < count; ++i) insert(-1);
-    }
-    ~FullList() { lumDestroyWindow(m_host); }
-    bool ok() const { return m_ok; }
-    CLumListCtrlView& list() { return m_list; }
-    HWND scrollBox() const { return m_scrollBox; }
-    HWND insert(int index) {
-        return m_list.InsertItem(LumListItemInfo{50108, L"", nullptr, 56, new CRefWindow<CListItem>()}, index, FALSE);
-    }
-
-private:
-    bool m_ok = false;
-    HWND m_host = nullptr;
-    HWND m_scrollBox = nullptr;
-    CLumListCtrlView m_list;
-};
 
 // One row on top of a full list, with the scroll reset and scroll state read the panel does after
 // each change; the row goes again outside the timing.
