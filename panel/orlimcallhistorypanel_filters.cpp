@@ -179,15 +179,21 @@ void OrlimCallHistoryPanel::ApplyFilters(bool refresh) {
     }
     std::size_t passing = 0;
     const auto timeTexts = refresh ? OrlimCallHistoryItem::CurrentTimeTextEra() : OrlimCallHistoryItem::TimeTextEra{};
+    bool newEra = false;
     if (refresh && (timeTexts.format != m_refreshEra.format || timeTexts.dayStart != m_refreshEra.dayStart)) {
         m_refreshEra = timeTexts;
         if (++m_refreshStamp == 0) ++m_refreshStamp;  // 0 stays "never refreshed"
+        newEra = true;
     }
     // Showing or hiding a row that already is so changes nothing: such rows are not asked to. The
     // others are shown and hidden through the slot's window; the toolkit tells the row object, whose
-    // memory is asked for a few rows ahead so that a long list does not wait for each in turn.
-    constexpr std::size_t kLookAhead = 8;
-    m_rows.forEachLookingAhead(kLookAhead, [&](RowList::Slot& slot) {
+    // memory is asked for a few rows ahead so that a long list does not wait for each in turn. Only
+    // new filters or a new era change many rows: a pass under the same ones (a resume, a tick on
+    // the same day) looks at nothing ahead.
+    const bool manyChange =
+        !m_filterPassDone || m_passKindFilter != m_kindFilter || m_passLineFilter != m_lineFilter || newEra;
+    const std::size_t lookAhead = manyChange ? 8 : 0;
+    m_rows.forEachLookingAhead(lookAhead, [&](RowList::Slot& slot) {
         slot.unfiltered = false;
         OrlimCallHistoryItem* row = slot.row;
         if (!row || !lumIsWindow(slot.window)) return;

@@ -91,9 +91,14 @@ public:
     };
     // As forEach, and before `f` sees a slot, `ahead` sees the one `distance` places further on
     // (the last `distance` slots have none) and names the memory the pass will read for it: that
-    // memory is asked for in time.
+    // memory is asked for in time. A distance of 0 looks at nothing ahead.
     template <class F, class A>
     void forEachLookingAhead(std::size_t distance, F&& f, A&& ahead) {
+        if (distance == 0) {
+            for (const auto& b : m_blocks)
+                for (Slot& slot : b->slots) f(slot);
+            return;
+        }
         std::size_t block = 0, index = 0;
         auto step = [&]() -> const Slot* {
             while (block < m_blocks.size() && index >= m_blocks[block]->slots.size()) {
