@@ -480,26 +480,41 @@ LRESULT dispatch(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool* 
     Window* w = win(window);
     if (!w) return 0;
     const bool final = message == WM_NCDESTROY;
-    LumDelegate inlineCopy[6];
-    std::vector<LumDelegate> heapCopy;
-    LumDelegate* chain = inlineCopy;
     const DelegateChain handlers = w->chain();
-    std::size_t count = handlers.size();
-    if (count > 6) {
-        heapCopy.assign(handlers.begin(), handlers.end());
-        chain = heapCopy.data();
-    } else {
-        std::copy(handlers.begin(), handlers.end(), inlineCopy);
-    }
-    for (std::size_t i = count; i-- > 0;) {
-        w = win(window);
-        if (!w) return 0;
-        if (const DelegateChain now = w->chain(); std::find(now.begin(), now.end(), chain[i]) == now.end()) continue;
+    const std::size_t count = handlers.size();
+    if (count == 1) {
+        // Most windows have one handler: nothing can have taken it away before it is called, so it
+        // needs no copy of the chain to be checked against.
+        const LumDelegate only = *handlers.begin();
         LRESULT result = 0;
-        BOOL taken = chain[i].process(chain[i].object, window, message, wParam, lParam, result);
+        const BOOL taken = only.process(only.object, window, message, wParam, lParam, result);
         if (taken && !final) {
             if (handled) *handled = true;
             return result;
+        }
+    } else if (count > 1) {
+        // A copy of the chain as it is now: a handler may add or remove handlers while it runs, and
+        // a handler removed meanwhile is not called.
+        LumDelegate inlineCopy[6];
+        std::vector<LumDelegate> heapCopy;
+        LumDelegate* chain = inlineCopy;
+        if (count > 6) {
+            heapCopy.assign(handlers.begin(), handlers.end());
+            chain = heapCopy.data();
+        } else {
+            std::copy(handlers.begin(), handlers.end(), inlineCopy);
+        }
+        for (std::size_t i = count; i-- > 0;) {
+            w = win(window);
+            if (!w) return 0;
+            if (const DelegateChain now = w->chain(); std::find(now.begin(), now.end(), chain[i]) == now.end())
+                continue;
+            LRESULT result = 0;
+            BOOL taken = chain[i].process(chain[i].object, window, message, wParam, lParam, result);
+            if (taken && !final) {
+                if (handled) *handled = true;
+                return result;
+            }
         }
     }
     w = win(window);
