@@ -144,11 +144,23 @@ using detail::kChunkSize;
 using detail::table;
 
 HWND g_focus = nullptr;
+// Every link and unlink of a window counts here: what was worked out from the tree's shape holds
+// while the count stays the same.
+std::uint64_t g_treeChanges = 0;
+// The focused window and its ancestors, found again only when the focus or the tree has changed
+// since: a list hides thousands of rows in one pass, and each asks whether it holds the focus.
+struct FocusAncestors {
+    HWND focus = nullptr;
+    std::uint64_t treeChanges = 0;
+    std::vector<HWND> chain;
+};
+FocusAncestors g_focusAncestors;
 PopupState g_popup;
 // Lists with something to settle, in the order they were marked.
 std::vector<CLumListCtrlView::State*> g_dirtyLists;
 
 void link(Window& child, HWND parent) {
+    ++g_treeChanges;
     child.parent = parent;
     Window* p = win(parent);
     if (!p) return;
@@ -166,6 +178,7 @@ void link(Window& child, HWND parent) {
 }
 
 void unlink(Window& child) {
+    ++g_treeChanges;
     Window* p = win(child.parent);
     if (p) {
         Window* first = win(p->firstChild);
@@ -296,6 +309,22 @@ bool isAncestorOrSelf(HWND ancestor, HWND window) {
         if (w->handle == ancestor) return true;
     return false;
 }
+
+namespace {
+// Whether `window` is the focused window or one of its ancestors (so that hiding or destroying it
+// takes the focus along).
+bool holdsFocus(HWND window) {
+    if (!g_focus) return false;
+    FocusAncestors& a = g_focusAncestors;
+    if (a.focus != g_focus || a.treeChanges != g_treeChanges || a.chain.empty()) {
+        a.chain.clear();
+        for (Window* w = win(g_focus); w; w = win(w->parent)) a.chain.push_back(w->handle);
+        a.focus = g_focus;
+        a.treeChanges = g_treeChanges;
+    }
+    return std::find(a.chain.begin(), a.chain.end(), window) != a.chain.end();
+}
+}  // namespace
 
 HWND nativeHost(HWND window) {
     for (Window* w = win(window); w; w = win(w->parent))
@@ -431,7 +460,7 @@ bool destroyTree(HWND root) {
     // Lists that go with the tree tell nobody of the selection their items take with them.
     for (CLumListCtrlView::State* list : liveLists())
         if (list->window && isAncestorOrSelf(root, list->window)) list->tearingDown = true;
-    if (g_focus && isAncestorOrSelf(root, g_focus)) setFocusWindow(nullptr);
+    if (holdsFocus(root)) setFocusWindow(nullptr);
     if (g_popup.popup && (isAncestorOrSelf(root, g_popup.popup) || isAncestorOrSelf(root, g_popup.button))) {
         HWND popup = g_popup.popup;
         g_popup = {};
@@ -671,7 +700,7 @@ void setVisible(HWND handle, Window& window, bool visible) {
     }
     restack(parent);
     if (window.native) syncNative(window);
-    if (!visible && g_focus && isAncestorOrSelf(handle, g_focus)) setFocusWindow(nullptr);
+    if (!visible && holdsFocus(handle)) setFocusWindow(nullptr);
     dispatch(handle, WM_SHOWWINDOW, visible ? TRUE : FALSE, 0);
 }
 

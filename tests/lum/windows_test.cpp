@@ -501,5 +501,44 @@ TEST_F(WindowsTest, SiblingsKeepTheirOrderAndTheNewestOnTopWhicheverGoes) {
     EXPECT_EQ(topmost(), nullptr);
 }
 
+// Hiding or destroying the focused window or any of its ancestors takes the focus along; hiding or
+// destroying anything else leaves it, also after windows were made, moved out and destroyed since.
+TEST_F(WindowsTest, TheFocusGoesWithWhatHoldsItAndStaysWhateverElseIsHiddenOrDestroyed) {
+    HWND first = make(res::kObjRow);
+    HWND second = make(res::kObjRow);
+    HWND name = lumGetDlgItem(first, res::kIdRowName);
+    HWND time = lumGetDlgItem(first, res::kIdRowTime);
+    ASSERT_TRUE(name && time && second);
+    HWND nameParent = lumGetParent(name);
+    ASSERT_NE(nameParent, first);
+    ASSERT_FALSE(client::lum::isAncestorOrSelf(time, name));
+
+    client::lum::setFocus(name);
+    ASSERT_EQ(client::lum::focusedWindow(), name);
+    lumShowWindow(second, FALSE);
+    lumShowWindow(time, FALSE);
+    EXPECT_EQ(client::lum::focusedWindow(), name) << "neither holds the focus";
+    lumShowWindow(nameParent, FALSE);
+    EXPECT_EQ(client::lum::focusedWindow(), nullptr) << "the focus's parent was hidden";
+
+    lumShowWindow(nameParent, TRUE);
+    client::lum::setFocus(name);
+    HWND third = make(res::kObjRow);  // the tree changes after the focus was asked about
+    lumDestroyWindow(second);
+    EXPECT_EQ(client::lum::focusedWindow(), name);
+    lumShowWindow(name, FALSE);
+    EXPECT_EQ(client::lum::focusedWindow(), nullptr) << "the focused window itself was hidden";
+
+    HWND thirdName = lumGetDlgItem(third, res::kIdRowName);
+    client::lum::setFocus(thirdName);
+    ASSERT_EQ(client::lum::focusedWindow(), thirdName);
+    lumShowWindow(first, FALSE);
+    EXPECT_EQ(client::lum::focusedWindow(), thirdName);
+    lumDestroyWindow(first);
+    EXPECT_EQ(client::lum::focusedWindow(), thirdName);
+    lumDestroyWindow(third);
+    EXPECT_EQ(client::lum::focusedWindow(), nullptr) << "the focus's row was destroyed";
+}
+
 }  // namespace
 }  // namespace chtest
