@@ -339,14 +339,19 @@ TEST_F(ListTest, ItemsCrowdedIntoOneGapKeepTheirPositions) {
     EXPECT_EQ(order(), model);
 }
 
+// The same sequence of picks below `bound` every run, from `seed` (0 for a bound of 0).
+struct Picks {
+    std::uint32_t seed;
+    std::size_t operator()(std::size_t bound) {
+        seed = seed * 1664525u + 1013904223u;
+        return bound ? static_cast<std::size_t>(seed >> 8) % bound : 0;
+    }
+};
+
 TEST_F(ListTest, PositionsAndIndexesStayRightThroughManyInsertsAndDeletesAnywhere) {
     std::vector<HWND> model;
     for (int i = 0; i < 40; ++i) model.push_back(add());
-    std::uint32_t seed = 12345;
-    auto next = [&](std::size_t bound) {
-        seed = seed * 1664525u + 1013904223u;
-        return bound ? static_cast<std::size_t>(seed >> 8) % bound : 0;
-    };
+    Picks next{12345};
     auto check = [&](int step) {
         SCOPED_TRACE("step " + std::to_string(step));
         ASSERT_EQ(m_list.GetItemCount(), static_cast<int>(model.size()));
@@ -400,11 +405,7 @@ TEST_F(ListTest, PositionsAndIndexesStayRightThroughManyInsertsAndDeletesAnywher
 TEST_F(ListTest, PlacesStayRightThroughShowingAndHidingWithItemsComingAndGoingBetween) {
     std::vector<HWND> model;
     for (int i = 0; i < 30; ++i) model.push_back(add());
-    std::uint32_t seed = 777;
-    auto next = [&](std::size_t bound) {
-        seed = seed * 1664525u + 1013904223u;
-        return bound ? static_cast<std::size_t>(seed >> 8) % bound : 0;
-    };
+    Picks next{777};
     const float content = 28;  // the content window's top in the panel
     for (int step = 0; step < 120; ++step) {
         SCOPED_TRACE("step " + std::to_string(step));
