@@ -316,7 +316,7 @@ namespace {
 bool holdsFocus(HWND window) {
     if (!g_focus) return false;
     FocusAncestors& a = g_focusAncestors;
-    if (a.focus != g_focus || a.treeChanges != g_treeChanges || a.chain.empty()) {
+    if (a.focus != g_focus || a.treeChanges != g_treeChanges) {
         a.chain.clear();
         for (Window* w = win(g_focus); w; w = win(w->parent)) a.chain.push_back(w->handle);
         a.focus = g_focus;
