@@ -181,6 +181,7 @@ void BM_ListWalk(benchmark::State& state) {
 BENCHMARK(BM_ListWalk)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 // A filter hides every other row, then someone reads the last row's rectangle: one placing pass.
+// This is the toolkit's share of a filter switch, so it runs at the panel benchmarks' sizes.
 void BM_ListFilterThenPlace(benchmark::State& state) {
     FullList full(static_cast<int>(state.range(0)));
     if (!full.ok()) return state.SkipWithError("resources did not load");
@@ -195,7 +196,7 @@ void BM_ListFilterThenPlace(benchmark::State& state) {
         show = !show;
     }
 }
-BENCHMARK(BM_ListFilterThenPlace)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ListFilterThenPlace)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 // The bare row build at the largest list size, beside the panel's first load of as many rows.
 BENCHMARK(BM_InstantiateRows)->Arg(100000)->Unit(benchmark::kMillisecond);
