@@ -536,7 +536,9 @@ std::string CommunicationHistoryServiceImpl::databasePath() const { return store
 void CommunicationHistoryServiceImpl::registerObserver(
     const std::shared_ptr<VarnelUnified::CommunicationHistoryServiceObserver>& observer) {
     record("history.registerObserver", {});
-    if (!observer || !m_observers->add(observer)) return;
+    if (!observer) return;
+    const std::uint64_t registration = m_observers->add(observer);
+    if (registration == 0) return;
     RegisterTap tap;
     {
         std::lock_guard lock(m_mutex);
@@ -544,15 +546,16 @@ void CommunicationHistoryServiceImpl::registerObserver(
     }
     if (tap) tap(observer.get());
     // The first load arrives later, like every report of the service: what is stored when the store
-    // thread reads it, and only while the observer is still registered.
-    std::weak_ptr<VarnelUnified::CommunicationHistoryServiceObserver> weak = observer;
+    // thread reads it, and only while the observer is still registered. A file that cannot be
+    // opened keeps the load waiting, perhaps past the module's unload: it holds nothing of the
+    // observer's own.
     std::weak_ptr<Reporter> reporter = m_reporter;
-    storeThread()->load([observers = m_observers, weak, reporter](std::vector<std::shared_ptr<HistoryRecord>> records) {
+    storeThread()->load([observers = m_observers, registration, reporter](std::vector<std::shared_ptr<HistoryRecord>> records) {
         auto r = reporter.lock();
         if (!r || records.empty()) return;
-        r->post([observers, weak, added = items(records)] {
-            auto target = weak.lock();
-            if (!target || !observers->contains(target)) return;
+        r->post([observers, registration, added = items(records)] {
+            auto target = observers->registered(registration);
+            if (!target) return;
             observers->report(target, added, std::make_shared<ItemList>());
         });
     });
@@ -747,26 +750,33 @@ void CommunicationHistoryServiceImpl::setStoreRetryInterval(std::int64_t micros)
     storeThread()->setRetryInterval(micros);
 }
 
-bool CommunicationHistoryServiceImpl::Observers::add(const Observer& observer) {
+std::uint64_t CommunicationHistoryServiceImpl::Observers::add(const Observer& observer) {
     std::lock_guard lock(m_mutex);
-    if (std::find(m_list.begin(), m_list.end(), observer) != m_list.end()) return false;
-    m_list.push_back(observer);
-    return true;
+    for (const auto& e : m_list)
+        if (e.observer == observer) return 0;
+    m_list.push_back({++m_lastSerial, observer});
+    return m_lastSerial;
 }
 
 void CommunicationHistoryServiceImpl::Observers::remove(const Observer& observer) {
     std::lock_guard lock(m_mutex);
-    std::erase(m_list, observer);
+    std::erase_if(m_list, [&](const Entry& e) { return e.observer == observer; });
 }
 
-bool CommunicationHistoryServiceImpl::Observers::contains(const Observer& observer) const {
+CommunicationHistoryServiceImpl::Observer CommunicationHistoryServiceImpl::Observers::registered(
+    std::uint64_t serial) const {
     std::lock_guard lock(m_mutex);
-    return std::find(m_list.begin(), m_list.end(), observer) != m_list.end();
+    for (const auto& e : m_list)
+        if (e.serial == serial) return e.observer;
+    return nullptr;
 }
 
 std::vector<CommunicationHistoryServiceImpl::Observer> CommunicationHistoryServiceImpl::Observers::snapshot() const {
     std::lock_guard lock(m_mutex);
-    return m_list;
+    std::vector<Observer> out;
+    out.reserve(m_list.size());
+    for (const auto& e : m_list) out.push_back(e.observer);
+    return out;
 }
 
 void CommunicationHistoryServiceImpl::Observers::clear() {

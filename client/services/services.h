@@ -287,9 +287,13 @@ private:
     // Shared with the reports queued to the UI thread, which may run after the service is gone.
     class Observers {
     public:
-        bool add(const Observer& observer);  // false when it is registered already
+        // The registration's serial (never 0), or 0 when the observer is registered already.
+        std::uint64_t add(const Observer& observer);
         void remove(const Observer& observer);
-        bool contains(const Observer& observer) const;
+        // The observer of a registration that still stands, or null. Work queued for later names
+        // the registration by its serial: a weak pointer to the observer would reach into the
+        // module's code when it goes, and the module may be unloaded by then.
+        Observer registered(std::uint64_t serial) const;
         std::vector<Observer> snapshot() const;
         void clear();
         void setTap(ReportTap tap);
@@ -299,8 +303,13 @@ private:
         void reportToAll(const VarnelUnified::HistoryItems& added, const VarnelUnified::HistoryItems& removed) const;
 
     private:
+        struct Entry {
+            std::uint64_t serial;
+            Observer observer;
+        };
         mutable std::mutex m_mutex;
-        std::vector<Observer> m_list;
+        std::vector<Entry> m_list;
+        std::uint64_t m_lastSerial = 0;
         ReportTap m_tap;
     };
 

@@ -109,6 +109,27 @@ TEST_F(ChsimHistoryStore, AFailedStepAlsoNamesTheWritesThatWait) {
         << run.err;
 }
 
+// The tab's first load waits for a file that cannot be opened, through the module's unload at a
+// restart and at the end of the run: the run ends with its writes named, and nothing of the unloaded
+// module is touched.
+TEST_F(ChsimHistoryStore, AFileThatCannotBeOpenedOutlastsTheModuleThatWaitedForIt) {
+    chsim::RunOptions missing = options();
+    missing.database = (fs::path(database()).parent_path() / "no-such-folder" / "history.sqlite").string();
+    ScriptRun run = runScript(
+        "boot\n"
+        "call ended type=missed name=Ada number=+4930111\n"
+        "expect show \"history: 1 record not yet saved (database cannot be opened)\"\n"
+        "restart\n"
+        "boot\n"
+        "expect show \"list: 0 rows\"\n",
+        missing);
+    EXPECT_EQ(run.code, chsim::kRunUnsaved) << run.err;
+    EXPECT_NE(run.err.find("t.chsim: error: 1 history write not yet saved (database cannot be opened): missed call "
+                           "from +4930111"),
+              std::string::npos)
+        << run.err;
+}
+
 TEST(ChsimHistoryFault, AHistoryInMemoryHasNoFaults) {
     ScriptRun run = runScript("boot\nhistory fault io\n");
     EXPECT_EQ(run.code, chsim::kRunFailed);
