@@ -76,6 +76,12 @@ void checkAcrossSteps(const std::vector<Step>& steps, std::vector<ScriptError>& 
                 }
             }
         }
+        for (std::size_t at : step.args.patternIds()) {
+            const Token& t = step.args.pattern()[at];
+            if (!given.count(t.value.substr(1)))
+                errors.push_back({step.line, where + t.key + ": " + t.value + " is known only after " +
+                                                 verbList(giversOf(t.value.substr(1)))});
+        }
         if (!d.markParam.empty())
             if (auto* v = step.args.find(d.markParam)) marks.push_back(v->text);
         for (const auto& id : d.ids) given.insert(id);

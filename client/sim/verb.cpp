@@ -302,6 +302,14 @@ std::optional<Step> makeStep(const ScriptLine& line, std::string& error) {
         for (const auto& candidate : verb->params)
             if (candidate.named && candidate.name == t.key) p = &candidate;
         if (!p && verb->takesPattern) {
+            // An expectation names the client's ids as the other steps do: id=$conversation.
+            if (!t.quoted && t.value.size() > 1 && t.value[0] == '$') {
+                if (auto e = checkIdName(t.value); !e.empty()) {
+                    error = where() + t.key + ": " + e;
+                    return std::nullopt;
+                }
+                step.args.m_patternIds.push_back(step.args.m_pattern.size());
+            }
             step.args.m_pattern.push_back(t);
             continue;
         }
@@ -379,6 +387,16 @@ bool resolveIds(Step& step, const std::map<std::string, std::string>& ids, std::
         }
         value = filled;
     }
+    for (std::size_t at : step.args.m_patternIds) {
+        Token& t = step.args.m_pattern[at];
+        auto it = ids.find(t.value.substr(1));
+        if (it == ids.end()) {
+            error = step.verb->name + ": " + t.value + " is not known yet";
+            return false;
+        }
+        t.value = it->second;
+    }
+    step.args.m_patternIds.clear();
     if (any && step.verb->check) {
         std::string problem = step.verb->check(step.args);
         if (!problem.empty()) {

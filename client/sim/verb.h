@@ -55,6 +55,8 @@ public:
     std::vector<Value> all(std::string_view name) const;
     // key=value and key~value pairs of verbs that take their own (expectations), in order.
     const std::vector<Token>& pattern() const { return m_pattern; }
+    // The pairs of pattern() whose value is a $NAME, by their place there; filled in when the step runs.
+    const std::vector<std::size_t>& patternIds() const { return m_patternIds; }
     // Words of verbs that take free words, in order.
     const std::vector<std::string>& words() const { return m_words; }
     // Every value given, by param name, in the order written.
@@ -65,6 +67,7 @@ private:
     friend bool resolveIds(Step& step, const std::map<std::string, std::string>& ids, std::string& error);
     std::vector<std::pair<std::string, Value>> m_values;
     std::vector<Token> m_pattern;
+    std::vector<std::size_t> m_patternIds;
     std::vector<std::string> m_words;
 };
 

@@ -104,6 +104,9 @@ TEST(ChsimCheck, RefusesWhatTheTextShowsBeforeAnyStepRuns) {
         {"expect window list w=wide", "expect window: w: expected a number of toolkit units"},
         {"tab select plugin=$plugn", "tab select: plugin: unknown id '$plugn' (did you mean '$plugin'?)"},
         {"record update id=$record", "record update: id: $record is known only after `record add`"},
+        {"expect event client.conversationEnded id=$conversation",
+         "expect event: id: $conversation is known only after `call ended`"},
+        {"expect count 1 badge.count plugin=$plugn", "expect count: plugin: unknown id '$plugn' (did you mean '$plugin'?)"},
         {"expect event tab.add since=nowhere", "expect event: since: expected step, start or a mark"},
         {"log levels 2,9", "log levels: LEVELS: expected all, none or levels from 2 to 6"},
         {"advance -5m", "advance: DURATION: time only moves forward"},
@@ -280,7 +283,12 @@ TEST(ChsimIds, ClientIdsAreNamedInsteadOfWritten) {
         "record update id=$record read=on\n"
         "expect event client.recordUpdated id=1 read=1\n"
         "record remove $record\n"
-        "expect show \"list: 0 rows\"\n");
+        "expect show \"list: 0 rows\"\n"
+        "call ended type=missed name=Ben number=+4930222\n"
+        "expect event client.conversationEnded id=$conversation\n"
+        "expect count 1 badge.count plugin=$plugin count=1\n"
+        "expect count 1 tab.add hub=$hub plugin=$plugin since=start\n"
+        "expect no-event client.conversationEnded id=\"$conversation\"\n");
     EXPECT_EQ(run.code, chsim::kRunPassed) << run.err;
 }
 
