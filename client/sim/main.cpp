@@ -171,6 +171,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "chsim: error: the pinned fonts are not all here (./run installs them):\n%s", problems.c_str());
         return chsim::kRunBadScript;
     }
+    if (fresh && command != "demo") return usageError("--fresh is for the demo");
     if (command == "run" || command == "check") {
         if (words.size() != 1) return commandUsageError(command, command + " takes one script");
         std::string text;
@@ -187,7 +188,6 @@ int main(int argc, char** argv) {
         chsim::Runner runner(options);
         return runner.run(text);
     }
-    if (fresh && command != "demo") return usageError("--fresh is for the demo");
     if (command == "demo") {
         if (!words.empty()) return commandUsageError(command, "demo takes no script");
         if (fresh && dbGiven) return usageError("--fresh empties the demo's own history, not a file given with --db");
