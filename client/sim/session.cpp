@@ -239,7 +239,7 @@ void addSessionVerbs(std::vector<Verb>& verbs) {
                      "are in its host window's client area, w and h its size, all in toolkit units (pixels at 96 "
                      "DPI); visible means itself and every parent. Values not given are not compared; a failure "
                      "prints every value the toolkit has.",
-                     "boot\nexpect window kind-filter visible=on enabled=on\nexpect window list x=0 w=400",
+                     "boot\nexpect window kind-filter visible=on enabled=on\nrecord add name=Ada\nexpect window row 1 name text=Ada visible=on",
                      {{"x", ArgType::Text, true, false, false, {}, "left edge"},
                       {"y", ArgType::Text, true, false, false, {}, "top edge"},
                       {"w", ArgType::Text, true, false, false, {}, "width"},

@@ -416,14 +416,14 @@ std::vector<std::string> knownIds() {
 }
 
 std::string synopsis(const Verb& verb) {
-    std::string out = verb.name;
+    // The words beyond a verb's values are the window it acts on, which its help calls TARGET.
+    std::string out = verb.name + (verb.takesWords ? " TARGET" : "");
     for (const auto& p : verb.params) {
         std::string part = p.named ? p.name + "=" + typeHint(p) : typeHint(p);
         if (p.repeat) part += "...";
         out += " " + (p.required ? part : "[" + part + "]");
     }
     if (verb.takesPattern) out += " [KEY=VALUE|KEY~TEXT...]";
-    if (verb.takesWords) out += " [WORD...]";
     return out;
 }
 

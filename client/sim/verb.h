@@ -89,7 +89,7 @@ struct Verb {
     std::string example;  // script lines
     std::vector<Param> params;
     bool takesPattern = false;  // accepts key=value / key~value pairs beyond its params
-    bool takesWords = false;    // accepts words beyond its params
+    bool takesWords = false;    // accepts words beyond its params: the target of a pointer step
     std::function<Outcome(Runner&, const Step&)> run;
     // Checks what the params alone cannot (a list syntax, a combination); the error, or empty.
     std::function<std::string(const Args&)> check = {};

@@ -196,12 +196,13 @@ void addCheckVerbs(std::vector<Verb>& verbs) {
                      "Looks at the events the last step other than an expectation recorded (or, with since=start, "
                      "all of them). KEY=VALUE needs a field with exactly that value, KEY~TEXT one that contains "
                      "the text. Fails with the events that were recorded.",
+                     "boot\n"
                      "call ended type=missed number=+4930111\n"
                      "expect event history.save type=1 number=+4930111\n"
                      "expect event log level=5 msg~\"SaveSessionHistory\"",
                      {kind, since}, true, false, [](Runner& r, const Step& s) { return doExpectEvent(r, s, true); }});
     verbs.push_back({"expect no-event", group, "no event like this was recorded", "The opposite of expect event.",
-                     "call ended type=outgoing number=+4940333 contact=off\nexpect no-event history.save",
+                     "boot\ncall ended type=outgoing number=+4940333 contact=off\nexpect no-event history.save",
                      {kind, since}, true, false, [](Runner& r, const Step& s) { return doExpectEvent(r, s, false); }});
     verbs.push_back({"expect count", group, "exactly N events like this were recorded",
                      "Counts the events that match KIND and every KEY=VALUE or KEY~TEXT among those of the last step "
@@ -218,7 +219,8 @@ void addCheckVerbs(std::vector<Verb>& verbs) {
                          return {};
                      }});
     verbs.push_back({"expect show", group, "a line of show contains the text",
-                     "Compares with the text show would print now.", "expect show \"Ada Park\"",
+                     "Compares with the text show would print now.",
+                     "boot\nrecord add name=\"Ada Park\"\nexpect show \"Ada Park\"",
                      {{"TEXT", ArgType::Text, false, true, false, {}, "the text to find"}}, false, false,
                      [](Runner& r, const Step& s) { return doExpectShow(r, s, true); }});
     verbs.push_back({"expect no-show", group, "no line of show contains the text", "", "expect no-show \"Ada Park\"",

@@ -427,6 +427,17 @@ TEST(ChsimVerbs, EveryVerbExplainsItselfWithAnExampleThatChecks) {
         EXPECT_EQ(chsim::findVerb(verb.name), &verb);
         std::string help = chsim::verbHelp(verb);
         EXPECT_EQ(help.rfind("usage: " + verb.name, 0), 0u) << help;
+        // The usage line names what the help explains: a pointer step's TARGET.
+        if (verb.details.find("TARGET") != std::string::npos) {
+            EXPECT_EQ(help.rfind("usage: " + verb.name + " TARGET", 0), 0u) << help;
+        }
+        // An example that expects something holds when run as it stands (a show file needs its file).
+        bool expects = false;
+        for (const auto& s : steps) expects = expects || (s.verb->name.rfind("expect ", 0) == 0 && s.verb->name != "expect show-file");
+        if (expects) {
+            ScriptRun run = runScript(verb.example);
+            EXPECT_EQ(run.code, chsim::kRunPassed) << verb.example << "\n" << run.err;
+        }
     }
 }
 
