@@ -481,6 +481,25 @@ TEST(ChsimDocument, EveryExampleChecksAndPasses) {
     EXPECT_GE(scripts, 8);
 }
 
+// The README's first script, which a newcomer copies, runs as it stands.
+TEST(ChsimDocument, TheReadmeScriptRuns) {
+    std::ifstream in(fs::path(CH_SOURCE_DIR) / "README.md", std::ios::binary);
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    const std::string readme = buffer.str();
+    auto at = readme.find("```\nboot ");
+    ASSERT_NE(at, std::string::npos);
+    at += 4;
+    const std::string script = readme.substr(at, readme.find("\n```", at) + 1 - at);
+    chtest::TempDir dir;
+    chsim::RunOptions options;
+    options.outputDir = dir.path();
+    ScriptRun run = runScript(script, options);
+    EXPECT_EQ(run.code, chsim::kRunPassed) << run.err;
+    EXPECT_NE(run.out.find("list: 2 rows"), std::string::npos) << run.out;
+    EXPECT_TRUE(fs::exists(dir.path() / "recents.png"));
+}
+
 // The verb reference is what chsim --markdown prints, so it says what the verbs do now.
 TEST(ChsimDocument, TheVerbReferenceIsWhatChsimPrints) {
     std::string doc = readDoc();
