@@ -127,7 +127,9 @@ Outcome doExpectShowFile(Runner& runner, const Step& step) {
         return Outcome::ok();
     }
     std::ifstream in(path, std::ios::binary);
-    if (!in) return Outcome::error("expect show-file: cannot read " + path.string());
+    if (!in)
+        return Outcome::error("expect show-file: cannot read " + path.string() +
+                              " (chsim run --update writes it from what show prints now)");
     std::stringstream buffer;
     buffer << in.rdbuf();
     std::string expectedText = buffer.str();

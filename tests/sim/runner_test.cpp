@@ -182,6 +182,11 @@ TEST(ChsimExpect, ShowFileComparesAndUpdates) {
     ScriptRun again = runScript("init\nexpect show-file tab.show\n", options);
     EXPECT_EQ(again.code, chsim::kRunPassed) << again.err;
     EXPECT_EQ(readAll(dir.path() / "tab.show"), "hub tab: none\ntab contents: none\n");
+
+    ScriptRun absent = runScript("init\nexpect show-file new.show\n", options);
+    EXPECT_EQ(absent.code, chsim::kRunFailed);
+    EXPECT_NE(absent.err.find("new.show (chsim run --update writes it from what show prints now)"), std::string::npos)
+        << absent.err;
 }
 
 TEST(ChsimRun, TheSameScriptAndClockGiveTheSameTranscript) {
