@@ -266,6 +266,9 @@ int Runner::run(std::string_view source) {
         } else {
             try {
                 outcome = step.verb->run(*this, step);
+            } catch (const client::HistoryStoreError& e) {
+                // A history file that cannot be read is the step's own failure, not chsim's.
+                outcome = Outcome::error(step.verb->name + ": " + e.what());
             } catch (const std::exception& e) {
                 outcome = Outcome::error(std::string("internal error: ") + e.what());
             }

@@ -130,6 +130,29 @@ TEST_F(ChsimHistoryStore, AFileThatCannotBeOpenedOutlastsTheModuleThatWaitedForI
         << run.err;
 }
 
+// A step that reads the history while its file cannot be opened fails as the step, naming the file
+// and why, with a failed step's status.
+TEST_F(ChsimHistoryStore, AStepThatReadsAFileThatCannotBeOpenedFailsNamingTheFile) {
+    const std::string missing = (fs::path(database()).parent_path() / "no-such-folder" / "history.sqlite").string();
+    struct Case {
+        const char* verb;
+        const char* values;
+    };
+    const Case kCases[] = {{"record add", "name=Ada"}, {"record update", "id=1 read=on"}, {"record remove", "1"},
+                           {"clock", "10:00 after-history=1h"}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.verb);
+        ScriptRun run = runScript("history file \"" + missing + "\"\nboot\n" + c.verb + " " + c.values + "\n", options());
+        EXPECT_EQ(run.code, chsim::kRunFailed);
+        EXPECT_EQ(run.err.rfind(std::string("t.chsim:3: error: ") + c.verb + ": history database \"" + missing +
+                                    "\": cannot be opened: ",
+                                0),
+                  0u)
+            << run.err;
+        EXPECT_EQ(run.err.find("internal error"), std::string::npos) << run.err;
+    }
+}
+
 TEST(ChsimHistoryFault, AHistoryInMemoryHasNoFaults) {
     ScriptRun run = runScript("boot\nhistory fault io\n");
     EXPECT_EQ(run.code, chsim::kRunFailed);
