@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <filesystem>
 
 #include "client/record/transcript.h"
 #include "client/services/historystore.h"
@@ -210,6 +211,14 @@ Outcome doDatabase(Runner& runner, const Step& step) {
     if (!h) return noHistory();
     std::string name = step.args.text("FILE");
     std::string path = name == "memory" ? client::HistoryStore::kInMemory : runner.outputPath(name).string();
+    // A relative name is in the output folder, which --out makes when missing, as for snapshots.
+    if (name != "memory" && !std::filesystem::path(name).is_absolute() && runner.options().outputDirNamed) {
+        std::error_code ec;
+        std::filesystem::create_directories(runner.options().outputDir, ec);
+        if (ec)
+            return Outcome::error("history file: cannot make the output folder " + runner.options().outputDir.string() +
+                                  ": " + ec.message());
+    }
     try {
         h->useDatabase(path);
     } catch (const client::HistoryStoreError& e) {
@@ -349,7 +358,7 @@ void addHistoryVerbs(std::vector<Verb>& verbs) {
                      {{"ID", ArgType::Integer, false, true, true, {}, "record ids"}}, false, false, doRecordRemove});
     verbs.push_back({"history file", group, "the SQLite file the history store uses",
                      "Switches the client's history store to FILE (made when missing; relative names are found from "
-                     "the output folder), or to a fresh in-memory store for the word memory. A file that is not a "
+                     "the output folder, which --out makes when missing), or to a fresh in-memory store for the word memory. A file that is not a "
                      "history store of ours, or is damaged, is refused and left untouched. --db FILE does the same "
                      "before the first step. Use it before the plug-in starts its feature set.",
                      "history file calls.sqlite",

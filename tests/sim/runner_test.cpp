@@ -341,6 +341,28 @@ TEST(ChsimHistoryFile, RecordsOfOneRunAreThereInTheNext) {
     EXPECT_EQ(second.code, chsim::kRunPassed) << second.err;
 }
 
+// A relative history file is in the output folder: --out makes that folder for it as for a snapshot,
+// and says so when it cannot.
+TEST(ChsimHistoryFile, ARelativeFileGoesIntoTheOutputFolderThatOutMakes) {
+    TempDir dir;
+    chsim::RunOptions options;
+    options.outputDir = dir.path() / "out";
+    options.outputDirNamed = true;
+    ScriptRun run = runScript("history file calls.sqlite\nboot\nrecord add name=Ada\nexpect show \"list: 1 row\"\n", options);
+    EXPECT_EQ(run.code, chsim::kRunPassed) << run.err;
+    EXPECT_TRUE(fs::is_regular_file(dir.path() / "out" / "calls.sqlite"));
+
+    std::ofstream(dir.path() / "taken", std::ios::binary) << "a file, not a folder\n";
+    options.outputDir = dir.path() / "taken" / "out";
+    ScriptRun refused = runScript("history file calls.sqlite\nboot\n", options);
+    EXPECT_EQ(refused.code, chsim::kRunFailed);
+    EXPECT_EQ(refused.err.rfind("t.chsim:1: error: history file: cannot make the output folder " +
+                                    options.outputDir.string() + ": ",
+                                0),
+              0u)
+        << refused.err;
+}
+
 TEST(ChsimDemo, RunsToItsEndAndWritesItsSnapshots) {
     TempDir dir;
     chsim::RunOptions options;
