@@ -154,10 +154,14 @@ std::string checkExpectWindow(const Args& a) {
 
 }  // namespace
 
+std::string unmetNeed(Runner& runner, const std::string& verb, Need need) {
+    if (met(runner, need)) return {};
+    return verb + ": no " + needName(need) + " yet: " + giversOf(need) + " comes first";
+}
+
 std::string unmetNeed(Runner& runner, const Step& step) {
     for (Need need : step.verb->declaration.needs)
-        if (!met(runner, need))
-            return step.verb->name + ": no " + needName(need) + " yet: " + giversOf(need) + " comes first";
+        if (auto problem = unmetNeed(runner, step.verb->name, need); !problem.empty()) return problem;
     return {};
 }
 

@@ -11,5 +11,7 @@ class Runner;
 
 // Why the step cannot run now ("click: no tab yet: `boot`, `hub` or `tab area` comes first"), or empty.
 std::string unmetNeed(Runner& runner, const Step& step);
+// The same for one need of a verb that needs it only at times.
+std::string unmetNeed(Runner& runner, const std::string& verb, Need need);
 
 }  // namespace chsim

@@ -3,6 +3,7 @@
 
 #include "client/lum/toolkit.h"
 #include "client/sim/runner.h"
+#include "client/sim/session.h"
 #include "client/sim/show.h"
 #include "client/sim/snapshot.h"
 
@@ -45,7 +46,12 @@ Outcome doTree(Runner& runner, const Step& step) {
     runner.settle();
     std::string area = step.args.choice("area", "tab");
     HWND root = area == "detail" ? runner.detailParent() : area == "popup" ? client::lum::openedPopup() : runner.tabParent();
-    if (!root) return Outcome::error("tree: there is no " + area + " window");
+    if (!root) {
+        // The tab and detail areas come with the tab, a drop-down from its controls: without a tab,
+        // say which step brings one.
+        if (auto problem = unmetNeed(runner, "tree", Need::Tab); !problem.empty()) return Outcome::error(problem);
+        return Outcome::error("tree: there is no " + area + " window");
+    }
     std::string text = client::lum::dumpTree(root, step.args.on("hidden", false));
     if (!text.empty() && text.back() == '\n') text.pop_back();
     runner.print(text);

@@ -160,6 +160,10 @@ TEST(ChsimCheck, ARunningStepSaysWhatCameFirstAndWhatTheListHolds) {
         {"click row 1\nsay after", "t.chsim:1: error: click: no tab yet: `hub`, `tab area` or `boot` comes first"},
         {"init\ndialpad open\nsay after", "t.chsim:2: error: dialpad open: no tab yet:"},
         {"login\nsay after", "t.chsim:1: error: login: no plug-in yet: `init` or `boot` comes first"},
+        {"tree\nsay after", "t.chsim:1: error: tree: no tab yet: `hub`, `tab area` or `boot` comes first"},
+        {"init\ntree area=detail\nsay after", "t.chsim:2: error: tree: no tab yet: `hub`, `tab area` or `boot` comes first"},
+        {"tree area=popup\nsay after", "t.chsim:1: error: tree: no tab yet: `hub`, `tab area` or `boot` comes first"},
+        {"boot\ntree area=popup\nsay after", "t.chsim:2: error: tree: there is no popup window"},
         {"boot\nrecord add name=Ada start=-3h\nrecord add name=Ben start=-2h\nrecord add name=Cy start=-1h\n"
          "click row 5\nsay after",
          "t.chsim:5: error: click: unknown row 5: the list has 3 rows: 1 Cy, 2 Ben, 3 Ada"},
