@@ -90,11 +90,8 @@ int help(const std::vector<std::string>& words) {
     for (const auto& w : words) name += (name.empty() ? "" : " ") + w;
     const chsim::Verb* verb = chsim::findVerb(name);
     if (!verb) {
-        std::string members;
-        for (const auto& v : chsim::allVerbs())
-            if (v.name.rfind(name + " ", 0) == 0) members += "  " + v.name + "  " + v.summary + "\n";
-        if (!members.empty()) {
-            std::printf("verbs that start with '%s':\n%s", name.c_str(), members.c_str());
+        if (std::string members = chsim::verbsStartingWith(name); !members.empty()) {
+            std::fputs(members.c_str(), stdout);
             return 0;
         }
         std::vector<std::string> names;

@@ -464,6 +464,21 @@ std::string verbList() {
     return out;
 }
 
+std::string verbsStartingWith(const std::string& word) {
+    std::vector<const Verb*> members;
+    std::size_t width = 0;
+    for (const auto& verb : allVerbs())
+        if (verb.name.rfind(word + " ", 0) == 0) {
+            members.push_back(&verb);
+            width = std::max(width, verb.name.size());
+        }
+    if (members.empty()) return {};
+    std::string out = "verbs that start with '" + word + "':\n";
+    for (const Verb* verb : members)
+        out += "  " + verb->name + std::string(width + 2 - verb->name.size(), ' ') + verb->summary + "\n";
+    return out;
+}
+
 std::string verbReference() {
     std::string out;
     for (const auto& group : groupsInOrder()) {

@@ -125,6 +125,9 @@ std::string synopsis(const Verb& verb);
 std::string verbHelp(const Verb& verb);
 // The verb list of `chsim --help`.
 std::string verbList();
+// What `chsim help WORD` lists for a first word several verbs share ("record"), in columns; empty
+// when no verb starts with it.
+std::string verbsStartingWith(const std::string& word);
 // Every verb's help as Markdown sections ("### `verb`"), by group: the reference of docs/scenarios.md.
 std::string verbReference();
 

@@ -7,7 +7,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "client/sim/demo.h"
 #include "client/sim/runner.h"
@@ -466,6 +469,33 @@ TEST(ChsimVerbs, EveryVerbExplainsItselfWithAnExampleThatChecks) {
             EXPECT_EQ(run.code, chsim::kRunPassed) << verb.example << "\n" << run.err;
         }
     }
+}
+
+// chsim help on a first word several verbs share lists each of them, their summaries in one column.
+TEST(ChsimVerbs, HelpOnASharedFirstWordListsItsVerbsInColumns) {
+    std::map<std::string, std::vector<const chsim::Verb*>> byFirstWord;
+    for (const auto& verb : chsim::allVerbs())
+        if (verb.name.find(' ') != std::string::npos) byFirstWord[verb.name.substr(0, verb.name.find(' '))].push_back(&verb);
+    ASSERT_TRUE(byFirstWord.count("record"));
+    for (const auto& [word, verbs] : byFirstWord) {
+        SCOPED_TRACE(word);
+        std::istringstream text(chsim::verbsStartingWith(word));
+        std::string line;
+        ASSERT_TRUE(std::getline(text, line));
+        EXPECT_EQ(line, "verbs that start with '" + word + "':");
+        std::size_t column = 0;
+        for (const chsim::Verb* verb : verbs) {
+            ASSERT_TRUE(std::getline(text, line));
+            EXPECT_EQ(line.rfind("  " + verb->name + "  ", 0), 0u) << line;
+            ASSERT_GE(line.size(), verb->summary.size());
+            const std::size_t at = line.size() - verb->summary.size();
+            EXPECT_EQ(line.substr(at), verb->summary);
+            if (column == 0) column = at;
+            EXPECT_EQ(at, column) << line;
+        }
+        EXPECT_FALSE(std::getline(text, line)) << line;
+    }
+    EXPECT_EQ(chsim::verbsStartingWith("nosuch"), "");
 }
 
 TEST(ChsimVerbs, TheScenarioDocumentDescribesEveryVerb) {
