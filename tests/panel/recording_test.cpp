@@ -158,6 +158,31 @@ TEST_F(RecordingTest, EachRuleDecidesWhetherAndWhatIsSaved) {
     }
 }
 
+TEST_F(RecordingTest, TheParticipantAndTheContactAreLoggedBeforeTheSaveIsDispatched) {
+    auto call = incoming();
+    participant(*call).voiceMediaDisplayName = "Alice A.";
+    auto& known = static_cast<ContactData&>(*participant(*call).contact);
+    known.uri = "sip:alice@example.com";
+    known.email = "alice@example.com";
+    known.preferredNumber = "+4930123";
+    end({call});
+    std::vector<std::string> lines;
+    for (const auto& line : Session::events("log"))
+        if (line.field("func") == "OrlimCallHistoryPanel::OnConversationsChanged") {
+            EXPECT_EQ(line.field("level"), "5") << line.field("msg");
+            lines.push_back(line.field("msg"));
+        }
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "*** Participant: getSipUri() = sip:alice@example.com getVoiceMediaNumber() = 030123 "
+                         "getParticipantId() = p1 getVoiceMediaDisplayName() = Alice A. getTranslatedNumber() = "
+                         "+4930123 getCallbackNumber() = +4930999",
+                         "*** Contact: getUri() = sip:alice@example.com getDisplayName() = Alice getEmailAddress() = "
+                         "alice@example.com getPreferredPhoneNumber() = +4930123",
+                         "Call history plugin: dispatch for execution: SaveSessionHistory",
+                         "Start process of saving call history event to the db",
+                     }));
+}
+
 TEST_F(RecordingTest, EveryEndedConversationOfOneNotificationIsSaved) {
     auto first = incoming();
     auto second = incoming();
