@@ -451,6 +451,13 @@ std::string verbHelp(const Verb& verb) {
     return out;
 }
 
+namespace {
+// A verb and its summary, the summaries of a listing starting in one column after `width`.
+std::string summaryLine(const Verb& verb, std::size_t width) {
+    return "  " + verb.name + std::string(width + 2 - verb.name.size(), ' ') + verb.summary + "\n";
+}
+}  // namespace
+
 std::string verbList() {
     std::string out;
     std::size_t width = 0;
@@ -458,8 +465,7 @@ std::string verbList() {
     for (const auto& group : groupsInOrder()) {
         out += "\n" + group + ":\n";
         for (const auto& verb : allVerbs())
-            if (verb.group == group)
-                out += "  " + verb.name + std::string(width + 2 - verb.name.size(), ' ') + verb.summary + "\n";
+            if (verb.group == group) out += summaryLine(verb, width);
     }
     return out;
 }
@@ -474,8 +480,7 @@ std::string verbsStartingWith(const std::string& word) {
         }
     if (members.empty()) return {};
     std::string out = "verbs that start with '" + word + "':\n";
-    for (const Verb* verb : members)
-        out += "  " + verb->name + std::string(width + 2 - verb->name.size(), ' ') + verb->summary + "\n";
+    for (const Verb* verb : members) out += summaryLine(*verb, width);
     return out;
 }
 
